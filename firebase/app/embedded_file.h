@@ -1,0 +1,22 @@
+#ifndef FIREBASE_APP_EMBEDDED_FILE_H_
+#define FIREBASE_APP_EMBEDDED_FILE_H_
+
+#include <cstddef>
+
+namespace firebase {
+
+// A resource file compiled into the program: its file name and its bytes. The bytes are
+// followed by a zero byte, so text resources can be used as C strings.
+struct EmbeddedFile {
+  const char* name;
+  const char* data;
+  size_t size;
+};
+
+// "google_services.fbs": the schema of the desktop configuration file, generated at build
+// time from the same .fbs file as the binary accessors.
+extern const EmbeddedFile kGoogleServicesSchema;
+
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_EMBEDDED_FILE_H_

@@ -1,0 +1,135 @@
+#include "firebase/app/log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "firebase/app/log_internal.h"
+#include "firebase/support/failed_check.h"
+#include "firebase/support/mutex.h"
+
+namespace firebase {
+namespace {
+
+// Constant-initialised, so they hold their start values before any static constructor runs.
+LogLevel g_min_level = kLogLevelInfo;
+LogSink g_sink = DefaultLogSink;
+void* g_sink_data = nullptr;
+char g_message[512];
+
+// Created by whichever logging call comes first (thread-safe local static) and never
+// destroyed, so that logging from other threads or late destructors stays safe.
+Mutex& LogMutex() {
+  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+  return *mutex;
+}
+
+void ReportFailedCheckAsAssert(const char* expression) {
+  LogAt(kLogLevelAssert, "%s", expression);
+}
+
+// Support code reports failed checks through logging from the start of the process.
+const bool g_failed_check_reporter_installed =
+    (SetFailedCheckReporter(&ReportFailedCheckAsAssert), true);
+
+void WritePlatformLogFormatted(LogLevel level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WritePlatformLog(level, format, args);
+  va_end(args);
+}
+
+}  // namespace
+
+const char* const kLogLevelPrefixes[] = {
+    "VERBOSE: ", "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "ASSERT: ",
+};
+
+const char* LogLevelPrefix(LogLevel level) {
+  if (level < kLogLevelVerbose || level > kLogLevelAssert) return "";
+  return kLogLevelPrefixes[level];
+}
+
+void FormatDebuggerText(char* buffer, size_t size, LogLevel level, const char* format,
+                        va_list args) {
+  if (size == 0) return;
+  const char* prefix = LogLevelPrefix(level);
+  size_t prefix_length = std::strlen(prefix);
+  if (prefix_length >= size) prefix_length = size - 1;
+  std::memcpy(buffer, prefix, prefix_length);
+  buffer[prefix_length] = '\0';
+  std::vsnprintf(buffer + prefix_length, size - 1 - prefix_length, format, args);
+  buffer[size - 1] = '\0';
+}
+
+void SetMinLogLevel(LogLevel level) { g_min_level = level; }
+
+LogLevel GetMinLogLevel() { return g_min_level; }
+
+void SetLogSink(LogSink sink, void* callback_data) {
+  MutexLock lock(LogMutex());
+  g_sink_data = callback_data;
+  g_sink = sink != nullptr ? sink : DefaultLogSink;
+}
+
+LogSink GetLogSink(void** callback_data) {
+  if (!AssertLogged(callback_data)) return g_sink;
+  MutexLock lock(LogMutex());
+  *callback_data = g_sink_data;
+  return g_sink;
+}
+
+void DefaultLogSink(LogLevel level, const char* message, void* /*callback_data*/) {
+  WritePlatformLogFormatted(level, "%s", message);
+  if (level == kLogLevelAssert) std::abort();
+}
+
+void LogAtV(LogLevel level, const char* format, va_list args) {
+  MutexLock lock(LogMutex());
+  if (level < g_min_level) return;
+  std::vsnprintf(g_message, sizeof(g_message) - 1, format, args);
+  g_sink(level, g_message, g_sink_data);
+}
+
+void LogAt(LogLevel level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogAtV(level, format, args);
+  va_end(args);
+}
+
+#define FIREBASE_DEFINE_LOG_FUNCTION(name, level) \
+  void name(const char* format, ...) {            \
+    va_list args;                                 \
+    va_start(args, format);                       \
+    LogAtV(level, format, args);                  \
+    va_end(args);                                 \
+  }
+
+FIREBASE_DEFINE_LOG_FUNCTION(LogDebug, kLogLevelDebug)
+FIREBASE_DEFINE_LOG_FUNCTION(LogInfo, kLogLevelInfo)
+FIREBASE_DEFINE_LOG_FUNCTION(LogWarning, kLogLevelWarning)
+FIREBASE_DEFINE_LOG_FUNCTION(LogError, kLogLevelError)
+FIREBASE_DEFINE_LOG_FUNCTION(LogAssert, kLogLevelAssert)
+
+#undef FIREBASE_DEFINE_LOG_FUNCTION
+
+namespace internal {
+
+bool AssertLoggedImpl(bool condition, const char* expression) {
+  if (!condition) LogAssert("%s", expression);
+  return condition;
+}
+
+bool AssertLoggedMessageImpl(bool condition, const char* expression, const char* format, ...) {
+  if (condition) return true;
+  LogError("%s", expression);
+  va_list args;
+  va_start(args, format);
+  LogAtV(kLogLevelAssert, format, args);
+  va_end(args);
+  return false;
+}
+
+}  // namespace internal
+}  // namespace firebase

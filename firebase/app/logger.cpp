@@ -1,0 +1,51 @@
+#include "firebase/app/logger.h"
+
+namespace firebase {
+
+LoggerBase::~LoggerBase() = default;
+
+void LoggerBase::LogAtV(LogLevel level, const char* format, va_list args) const {
+  if (level >= GetMinLevel()) WriteV(level, format, args);
+}
+
+void LoggerBase::LogAt(LogLevel level, const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  LogAtV(level, format, args);
+  va_end(args);
+}
+
+#define FIREBASE_DEFINE_LOGGER_FUNCTION(name, level) \
+  void LoggerBase::name(const char* format, ...) const { \
+    va_list args;                                    \
+    va_start(args, format);                          \
+    LogAtV(level, format, args);                     \
+    va_end(args);                                    \
+  }
+
+FIREBASE_DEFINE_LOGGER_FUNCTION(LogDebug, kLogLevelDebug)
+FIREBASE_DEFINE_LOGGER_FUNCTION(LogInfo, kLogLevelInfo)
+FIREBASE_DEFINE_LOGGER_FUNCTION(LogWarning, kLogLevelWarning)
+FIREBASE_DEFINE_LOGGER_FUNCTION(LogError, kLogLevelError)
+FIREBASE_DEFINE_LOGGER_FUNCTION(LogAssert, kLogLevelAssert)
+
+#undef FIREBASE_DEFINE_LOGGER_FUNCTION
+
+void SystemLogger::SetMinLevel(LogLevel level) { SetMinLogLevel(level); }
+
+LogLevel SystemLogger::GetMinLevel() const { return GetMinLogLevel(); }
+
+void SystemLogger::WriteV(LogLevel level, const char* format, va_list args) const {
+  firebase::LogAtV(level, format, args);
+}
+
+SystemLogger& SystemLogger::Instance() {
+  static SystemLogger* instance = new SystemLogger();
+  return *instance;
+}
+
+void Logger::WriteV(LogLevel level, const char* format, va_list args) const {
+  parent_->LogAtV(level, format, args);
+}
+
+}  // namespace firebase

@@ -1,0 +1,64 @@
+#ifndef FIREBASE_SUPPORT_MUTEX_H_
+#define FIREBASE_SUPPORT_MUTEX_H_
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
+namespace firebase {
+
+// Mutual exclusion for every lock of the runtime, in a recursive flavour (the owning thread
+// may lock again) and a non-recursive one (a binary semaphore: any thread may unlock it).
+// Embedded by value in its owner; neither copyable nor movable.
+//
+// When a wait fails, `Lock` reports it as a failed check (a logged assertion once logging is
+// set up; see failed_check.h). If the log sink lets the
+// process go on, `Lock` then raises `std::system_error` instead of returning, so no caller
+// ever runs as if it held a lock it does not hold. (On Windows an abandoned mutex is the one
+// exception: the wait grants ownership, so `Lock` returns holding it after the report.)
+class Mutex {
+ public:
+  enum Mode {
+    kModeNonRecursive = 0,
+    kModeRecursive = 1,
+  };
+
+  explicit Mutex(Mode mode = kModeRecursive);
+  ~Mutex();
+
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+
+  void Lock();
+  void Unlock();
+
+ private:
+#if defined(_WIN32)
+  void* handle_;  // HANDLE of a Win32 mutex (recursive) or semaphore (non-recursive).
+#else
+  // Recursive mode uses `mutex_` alone; non-recursive mode is a binary semaphore made of
+  // `mutex_`, `released_` and `available_`, so that it is not bound to a thread.
+  pthread_mutex_t mutex_;
+  pthread_cond_t released_;
+  bool available_ = true;
+  bool valid_ = false;
+#endif
+  int mode_;
+};
+
+// Holds a `Mutex` for the length of a scope.
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
+  ~MutexLock() { mutex_.Unlock(); }
+
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  Mutex& mutex_;
+};
+
+}  // namespace firebase
+
+#endif  // FIREBASE_SUPPORT_MUTEX_H_

@@ -1,0 +1,44 @@
+#ifndef FIREBASE_SUPPORT_SEMAPHORE_H_
+#define FIREBASE_SUPPORT_SEMAPHORE_H_
+
+#if !defined(_WIN32)
+#include <condition_variable>
+#include <mutex>
+#endif
+
+namespace firebase {
+
+// A counting semaphore for hand-offs between threads (maximum count 0x7fffffff). Owned by
+// whoever waits; held through a shared pointer when the poster may outlive the waiter.
+class Semaphore {
+ public:
+  static constexpr long kMaxCount = 0x7fffffff;
+
+  explicit Semaphore(long initial_count = 0);
+  ~Semaphore();
+
+  Semaphore(const Semaphore&) = delete;
+  Semaphore& operator=(const Semaphore&) = delete;
+
+  // Raises the count by one; at the maximum count nothing changes.
+  void Post();
+  // Takes one count, waiting as long as it takes.
+  void Wait();
+  // Takes one count when one is there, without waiting.
+  bool TryWait();
+  // Takes one count, waiting at most `milliseconds` (a relative time on a monotonic clock).
+  bool TimedWait(int milliseconds);
+
+ private:
+#if defined(_WIN32)
+  void* handle_;  // HANDLE of a Win32 semaphore.
+#else
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  long count_;
+#endif
+};
+
+}  // namespace firebase
+
+#endif  // FIREBASE_SUPPORT_SEMAPHORE_H_
