@@ -21,7 +21,9 @@ class AppOptions {
   const char* tracking_id() const { return tracking_id_.c_str(); }
   void set_tracking_id(const char* value) { tracking_id_ = value != nullptr ? value : ""; }
   const char* messaging_sender_id() const { return messaging_sender_id_.c_str(); }
-  void set_messaging_sender_id(const char* value) { messaging_sender_id_ = value != nullptr ? value : ""; }
+  void set_messaging_sender_id(const char* value) {
+    messaging_sender_id_ = value != nullptr ? value : "";
+  }
   const char* storage_bucket() const { return storage_bucket_.c_str(); }
   void set_storage_bucket(const char* value) { storage_bucket_ = value != nullptr ? value : ""; }
   const char* project_id() const { return project_id_.c_str(); }

@@ -1,8 +1,8 @@
+#include "firebase/app/config_file.h"
+
 #include <flatbuffers/util.h>
 
 #include <string>
-
-#include "firebase/app/config_file.h"
 
 namespace firebase {
 

@@ -14,8 +14,7 @@ UniqueFile OpenFileForReading(const char* path, std::string* conversion_error) {
   if (length > 0) {
     int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, length, nullptr, 0);
     if (units <= 0) {
-      *conversion_error = "MultiByteToWideChar failed with code " +
-                          std::to_string(GetLastError());
+      *conversion_error = "MultiByteToWideChar failed with code " + std::to_string(GetLastError());
       return nullptr;
     }
     wide.resize(static_cast<size_t>(units));

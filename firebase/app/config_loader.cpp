@@ -46,8 +46,7 @@ const fbs::Client* ChooseClient(const fbs::GoogleServices* config) {
 }
 
 void CopyClient(const fbs::Client* client, AppOptions* options) {
-  options->set_package_name(
-      client->client_info()->android_client_info()->package_name()->c_str());
+  options->set_package_name(client->client_info()->android_client_info()->package_name()->c_str());
   if (client->api_key() != nullptr) {
     for (const fbs::ApiKey* key : *client->api_key()) {
       if (key != nullptr && key->current_key() != nullptr) {
@@ -73,8 +72,10 @@ void WarnAboutEmptyFields(const AppOptions& options) {
     const char* value;
     const char* label;
   } fields[] = {
-      {options.database_url(), "Database URL"}, {options.storage_bucket(), "Storage bucket"},
-      {options.project_id(), "Project ID"},     {options.api_key(), "API key"},
+      {options.database_url(), "Database URL"},
+      {options.storage_bucket(), "Storage bucket"},
+      {options.project_id(), "Project ID"},
+      {options.api_key(), "API key"},
       {options.app_id(), "App ID"},
   };
   for (const auto& field : fields) {
@@ -121,8 +122,7 @@ AppOptions* ParseConfigJson(const char* json, AppOptions* options) {
     options = allocated.get();
   }
 
-  const fbs::GoogleServices* config =
-      fbs::GetGoogleServices(parser.builder_.GetBufferPointer());
+  const fbs::GoogleServices* config = fbs::GetGoogleServices(parser.builder_.GetBufferPointer());
   bool failed = false;
   const fbs::ProjectInfo* project = config->project_info();
   if (project == nullptr) {
@@ -193,8 +193,7 @@ AppOptions* LoadDefaultConfig(AppOptions* options) {
     if (!failed.empty()) failed += ", ";
     failed += path;
   }
-  LogError("Unable to load Firebase app options ([%s] are missing or malformed)",
-           failed.c_str());
+  LogError("Unable to load Firebase app options ([%s] are missing or malformed)", failed.c_str());
   return nullptr;
 }
 

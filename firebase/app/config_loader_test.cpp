@@ -91,9 +91,9 @@ TEST_F(ConfigLoaderTest, UnknownFieldsAreSkipped) {
 }
 
 TEST_F(ConfigLoaderTest, FirstClientWithAPackageNameIsChosen) {
-  std::string json = Config(
-      R"("project_id": "p", "firebase_url": "u", "storage_bucket": "b")",
-      R"({"client_info": {"mobilesdk_app_id": "first"}, "api_key": [{"current_key": "k1"}]},
+  std::string json =
+      Config(R"("project_id": "p", "firebase_url": "u", "storage_bucket": "b")",
+             R"({"client_info": {"mobilesdk_app_id": "first"}, "api_key": [{"current_key": "k1"}]},
          {"api_key": [{"current_key": "k2"}]},
          {"client_info": {"android_client_info": {}}, "api_key": [{"current_key": "k3"}]},
          {"client_info": {"mobilesdk_app_id": "fourth", "android_client_info":
@@ -108,18 +108,17 @@ TEST_F(ConfigLoaderTest, FirstClientWithAPackageNameIsChosen) {
 }
 
 TEST_F(ConfigLoaderTest, EmptyFieldsAreWarnedAboutInOrder) {
-  std::string json =
-      Config(R"("project_number": "1")",
-             R"({"client_info": {"android_client_info": {"package_name": "n"}}})");
+  std::string json = Config(R"("project_number": "1")",
+                            R"({"client_info": {"android_client_info": {"package_name": "n"}}})");
   LogCapture capture;
   std::unique_ptr<AppOptions> options(ParseConfigJson(json.c_str(), nullptr));
   ASSERT_NE(options, nullptr) << "warnings do not fail the parse";
-  EXPECT_EQ(capture.Texts(kLogLevelWarning),
-            (std::vector<std::string>{kDatabaseUrlWarning,
-                                      "Storage bucket not set in the Firebase config.",
-                                      "Project ID not set in the Firebase config.",
-                                      "API key not set in the Firebase config.",
-                                      "App ID not set in the Firebase config."}));
+  EXPECT_EQ(
+      capture.Texts(kLogLevelWarning),
+      (std::vector<std::string>{
+          kDatabaseUrlWarning, "Storage bucket not set in the Firebase config.",
+          "Project ID not set in the Firebase config.", "API key not set in the Firebase config.",
+          "App ID not set in the Firebase config."}));
   EXPECT_TRUE(capture.Texts(kLogLevelError).empty());
 }
 
@@ -129,8 +128,7 @@ struct BadConfig {
   std::string error_prefix;
 };
 
-class BadConfigTest : public ConfigLoaderTest,
-                      public ::testing::WithParamInterface<BadConfig> {};
+class BadConfigTest : public ConfigLoaderTest, public ::testing::WithParamInterface<BadConfig> {};
 
 TEST_P(BadConfigTest, IsRejectedWithItsErrorLine) {
   LogCapture capture;
@@ -148,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadConfigTest,
     ::testing::Values(
         BadConfig{"Truncated", std::string(kFullConfig).substr(0, 200), kParseFailure},
-        BadConfig{"Empty", "", kParseFailure},
-        BadConfig{"NotAnObject", "[1, 2, 3]", kParseFailure},
+        BadConfig{"Empty", "", kParseFailure}, BadConfig{"NotAnObject", "[1, 2, 3]", kParseFailure},
         BadConfig{"NumberForString", R"({"project_info": {"project_id": 5}})", kParseFailure},
         BadConfig{"ObjectForString", R"({"project_info": {"project_id": {"a": 1}}})",
                   kParseFailure},
@@ -160,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"NoProjectInfo", R"({"client": []})",
                   "'project_info' not found in Firebase config."},
         BadConfig{"NoClientArray", R"({"project_info": {"project_id": "p"}})", kClientMissing},
-        BadConfig{"NoQualifyingClient",
-                  R"({"project_info": {}, "client": [{"client_info": {}}]})", kClientMissing}),
+        BadConfig{"NoQualifyingClient", R"({"project_info": {}, "client": [{"client_info": {}}]})",
+                  kClientMissing}),
     [](const ::testing::TestParamInfo<BadConfig>& info) { return info.param.name; });
 
 TEST_F(ConfigLoaderTest, FailureKeepsFieldsAlreadyWrittenToTheCallersRecord) {
@@ -219,8 +216,8 @@ TEST_F(ConfigLoaderTest, PathThatIsNotUtf8IsReportedAndFails) {
   EXPECT_FALSE(LoadConfigFile(path, &options));
   auto errors = capture.Texts(kLogLevelError);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], std::string("Can't convert path '") + path +
-                           "' to UTF-16: invalid UTF-8 at byte 4");
+  EXPECT_EQ(errors[0],
+            std::string("Can't convert path '") + path + "' to UTF-16: invalid UTF-8 at byte 4");
 }
 
 TEST_F(ConfigLoaderTest, DefaultConfigPrefersTheDesktopFile) {
@@ -318,8 +315,7 @@ TEST_F(ConfigLoaderTest, CompleteOptionsWithoutAConfigFileFails) {
   auto errors = capture.Texts(kLogLevelError);
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_EQ(errors[0].rfind("Unable to load Firebase app options", 0), 0u);
-  EXPECT_EQ(errors[1],
-            "Failed to load default options when attempting to populate missing fields");
+  EXPECT_EQ(errors[1], "Failed to load default options when attempting to populate missing fields");
   EXPECT_EQ(errors[2], "App ID, API key, and Project ID must be specified in App options.");
 }
 

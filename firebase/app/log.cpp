@@ -24,9 +24,7 @@ Mutex& LogMutex() {
   return *mutex;
 }
 
-void ReportFailedCheckAsAssert(const char* expression) {
-  LogAt(kLogLevelAssert, "%s", expression);
-}
+void ReportFailedCheckAsAssert(const char* expression) { LogAt(kLogLevelAssert, "%s", expression); }
 
 // Support code reports failed checks through logging from the start of the process.
 const bool g_failed_check_reporter_installed =

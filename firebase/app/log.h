@@ -42,8 +42,7 @@ void DefaultLogSink(LogLevel level, const char* message, void* callback_data);
 // the prefixed text (without newline) to the debugger.
 void WritePlatformLog(LogLevel level, const char* format, va_list args);
 
-void LogAt(LogLevel level, const char* format, ...)
-    FIREBASE_PRINTF_FORMAT(2, 3);
+void LogAt(LogLevel level, const char* format, ...) FIREBASE_PRINTF_FORMAT(2, 3);
 void LogAtV(LogLevel level, const char* format, va_list args);
 void LogDebug(const char* format, ...) FIREBASE_PRINTF_FORMAT(1, 2);
 void LogInfo(const char* format, ...) FIREBASE_PRINTF_FORMAT(1, 2);
@@ -69,8 +68,8 @@ bool AssertLoggedMessageImpl(bool condition, const char* expression, const char*
 
 // When `expression` is false, logs its source text at the Error level and then the formatted
 // message at the Assert level. Evaluates to the truth of `expression`.
-#define AssertLoggedMessage(expression, ...)                                     \
-  ::firebase::internal::AssertLoggedMessageImpl(static_cast<bool>(expression), \
-                                                #expression, __VA_ARGS__)
+#define AssertLoggedMessage(expression, ...)                                                \
+  ::firebase::internal::AssertLoggedMessageImpl(static_cast<bool>(expression), #expression, \
+                                                __VA_ARGS__)
 
 #endif  // FIREBASE_APP_LOG_H_

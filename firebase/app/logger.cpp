@@ -15,12 +15,12 @@ void LoggerBase::LogAt(LogLevel level, const char* format, ...) const {
   va_end(args);
 }
 
-#define FIREBASE_DEFINE_LOGGER_FUNCTION(name, level) \
+#define FIREBASE_DEFINE_LOGGER_FUNCTION(name, level)     \
   void LoggerBase::name(const char* format, ...) const { \
-    va_list args;                                    \
-    va_start(args, format);                          \
-    LogAtV(level, format, args);                     \
-    va_end(args);                                    \
+    va_list args;                                        \
+    va_start(args, format);                              \
+    LogAtV(level, format, args);                         \
+    va_end(args);                                        \
   }
 
 FIREBASE_DEFINE_LOGGER_FUNCTION(LogDebug, kLogLevelDebug)

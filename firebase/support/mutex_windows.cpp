@@ -26,8 +26,7 @@ void Mutex::Lock() {
   ReportFailedCheck("ret == ((((DWORD )0x00000000L) ) + 0 )");
   // An abandoned mutex has been handed to this thread: it holds the lock now.
   if (ret == WAIT_ABANDONED) return;
-  throw std::system_error(static_cast<int>(error), std::system_category(),
-                          "Mutex wait failed");
+  throw std::system_error(static_cast<int>(error), std::system_category(), "Mutex wait failed");
 }
 
 void Mutex::Unlock() {
