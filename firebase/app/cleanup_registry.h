@@ -1,0 +1,55 @@
+#ifndef FIREBASE_APP_CLEANUP_REGISTRY_H_
+#define FIREBASE_APP_CLEANUP_REGISTRY_H_
+
+#include <map>
+#include <vector>
+
+#include "firebase/support/mutex.h"
+
+namespace firebase {
+
+// Functions that make objects safe when the longer-lived owner they depend on (an app, a
+// futures table) goes away. Each object registers one function; `RunCleanups` calls every
+// function once, in ascending object address order. A registry can be found from the address
+// of the owner it serves (`ForOwner`) through a process-wide owner map. Owned by whoever owns
+// the owner's bookkeeping (the app registry keeps one per app).
+class CleanupRegistry {
+ public:
+  using CleanupFunction = void (*)(void* object);
+
+  CleanupRegistry();
+  // Runs the cleanups (unless already run) and detaches every owner.
+  ~CleanupRegistry();
+
+  CleanupRegistry(const CleanupRegistry&) = delete;
+  CleanupRegistry& operator=(const CleanupRegistry&) = delete;
+
+  // Registers `function` for `object`, replacing the function already registered for it.
+  void AddCleanup(void* object, CleanupFunction function);
+  void RemoveCleanup(void* object);
+  // Calls each registered function once with its object; later calls do nothing. A cleanup
+  // function may call back into this registry (the mutex is recursive); entries added after
+  // the run are never run.
+  void RunCleanups();
+
+  // Maps `owner` to this registry, moving it away from the registry it was attached to.
+  void AttachOwner(void* owner);
+  void DetachOwner(void* owner);
+  void DetachAllOwners();
+  // The registry `owner` is attached to, or null.
+  static CleanupRegistry* ForOwner(void* owner);
+
+ private:
+  // Removes `owner` from the owner map and from its registry's owners; the caller holds the
+  // owner-map mutex.
+  static void UnmapOwner(void* owner);
+
+  Mutex mutex_;
+  std::map<void*, CleanupFunction> entries_;  // Guarded by `mutex_`.
+  bool cleaned_ = false;                      // Guarded by `mutex_`.
+  std::vector<void*> owners_;                 // Guarded by the owner-map mutex.
+};
+
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_CLEANUP_REGISTRY_H_
