@@ -10,6 +10,8 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   # GoogleTest from Debian's sources, built with the cross compilers.
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+  # Static zlib, like the rest of the runtime, so no zlib DLL has to travel with the program.
+  set(ZLIB_USE_STATIC_LIBS ON)
 else()
   find_package(FlatBuffers CONFIG REQUIRED)
   find_package(GTest REQUIRED)

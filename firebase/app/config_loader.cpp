@@ -152,8 +152,7 @@ AppOptions* ParseConfigJson(const char* json, AppOptions* options) {
 
   WarnAboutEmptyFields(*options);
   if (failed) return nullptr;
-  allocated.release();
-  return options;
+  return allocated != nullptr ? allocated.release() : options;
 }
 
 bool LoadConfigFile(const char* path, AppOptions* options) {
@@ -187,8 +186,7 @@ AppOptions* LoadDefaultConfig(AppOptions* options) {
   for (const char* name : kDefaultConfigFiles) {
     std::string path = g_config_directory + name;
     if (LoadConfigFile(path.c_str(), options)) {
-      allocated.release();
-      return options;
+      return allocated != nullptr ? allocated.release() : options;
     }
     if (!failed.empty()) failed += ", ";
     failed += path;

@@ -27,7 +27,7 @@ Thread::Thread(Routine routine, void* argument) {
   if (error != 0) {
     throw std::system_error(error, std::generic_category(), "Thread could not be started");
   }
-  record.release();  // The new thread owns it now.
+  static_cast<void>(record.release());  // The new thread owns it now.
   owned_ = true;
 }
 

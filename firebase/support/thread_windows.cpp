@@ -32,7 +32,7 @@ Thread::Thread(Routine routine, void* argument) {
     id_ = 0;
     throw std::system_error(errno, std::generic_category(), "Thread could not be started");
   }
-  record.release();  // The new thread owns it now.
+  static_cast<void>(record.release());  // The new thread owns it now.
   handle_ = reinterpret_cast<void*>(handle);
 }
 
