@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "firebase/app/log_internal.h"
+#include "firebase/support/failed_check.h"
 #include "testing/log_capture.h"
 
 namespace firebase {
@@ -115,6 +116,12 @@ TEST_F(LogTest, AssertionFormsLogOnlyWhenFalseAndReturnTheCondition) {
   EXPECT_EQ(entries[1].text, "false && \"parse_schema_ok\"");
   EXPECT_EQ(entries[2].level, kLogLevelAssert);
   EXPECT_EQ(entries[2].text, "Failed to load Firebase resource schema: oops.");
+}
+
+TEST_F(LogTest, FailedChecksOfSupportCodeAreLoggedAsAssertions) {
+  LogCapture capture;
+  ReportFailedCheck("ret == ((((DWORD )0x00000000L) ) + 0 )");
+  EXPECT_TRUE(capture.Has(kLogLevelAssert, "ret == ((((DWORD )0x00000000L) ) + 0 )"));
 }
 
 TEST_F(LogTest, DefaultSinkWritesPrefixMessageAndNewlineToStandardOutput) {
