@@ -1,0 +1,113 @@
+#include "plugins/firebase_core/firebase_app_host_api.h"
+
+#include <variant>
+
+#include "platform/flutter/basic_message_channel.h"
+#include "plugins/firebase_core/host_api_support.h"
+#include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
+
+namespace firebase_core_windows {
+namespace {
+
+using flutter::BasicMessageChannel;
+using flutter::EncodableList;
+using flutter::EncodableValue;
+using flutter::MessageReply;
+
+constexpr char kSetAutomaticDataCollectionEnabledChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
+    "setAutomaticDataCollectionEnabled";
+constexpr char kSetAutomaticResourceManagementEnabledChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
+    "setAutomaticResourceManagementEnabled";
+constexpr char kDeleteChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi.delete";
+
+using Switch = void (FirebaseAppHostApi::*)(const std::string&, bool,
+                                            std::function<void(std::optional<FlutterError>)>);
+
+// The result callback of every operation here: success carries no value.
+std::function<void(std::optional<FlutterError>)> ReplyWith(const MessageReply<>& reply) {
+  return [reply](std::optional<FlutterError> error) {
+    if (error) {
+      reply(ErrorReply(*error));
+      return;
+    }
+    reply(SuccessReply(EncodableValue()));
+  };
+}
+
+// Both switches: (app name, enabled).
+void HandleSwitch(FirebaseAppHostApi* api, Switch operation, const EncodableValue& message,
+                  const MessageReply<>& reply) {
+  AnswerExceptions(reply, [&] {
+    const auto& args = std::get<EncodableList>(message);
+    const EncodableValue& encodable_app_name = args.at(0);
+    if (encodable_app_name.IsNull()) {
+      reply(ErrorReply("app_name_arg unexpectedly null."));
+      return;
+    }
+    const auto& app_name = std::get<std::string>(encodable_app_name);
+    const EncodableValue& encodable_enabled = args.at(1);
+    if (encodable_enabled.IsNull()) {
+      reply(ErrorReply("enabled_arg unexpectedly null."));
+      return;
+    }
+    bool enabled = std::get<bool>(encodable_enabled);
+    (api->*operation)(app_name, enabled, ReplyWith(reply));
+  });
+}
+
+void HandleDelete(FirebaseAppHostApi* api, const EncodableValue& message,
+                  const MessageReply<>& reply) {
+  AnswerExceptions(reply, [&] {
+    const auto& args = std::get<EncodableList>(message);
+    const EncodableValue& encodable_app_name = args.at(0);
+    if (encodable_app_name.IsNull()) {
+      reply(ErrorReply("app_name_arg unexpectedly null."));
+      return;
+    }
+    api->Delete(std::get<std::string>(encodable_app_name), ReplyWith(reply));
+  });
+}
+
+}  // namespace
+
+const flutter::StandardMessageCodec& FirebaseAppHostApi::ChannelCodec() {
+  return flutter::StandardMessageCodec::GetInstance(
+      &PigeonInternalCodecSerializer::SharedInstance());
+}
+
+void FirebaseAppHostApi::BindChannels(flutter::BinaryMessenger* messenger,
+                                      FirebaseAppHostApi* api) {
+  BindChannels(messenger, api, "");
+}
+
+void FirebaseAppHostApi::BindChannels(flutter::BinaryMessenger* messenger, FirebaseAppHostApi* api,
+                                      const std::string& channel_suffix) {
+  const flutter::StandardMessageCodec* codec = &ChannelCodec();
+  BasicMessageChannel<> data_collection(
+      messenger, ChannelName(kSetAutomaticDataCollectionEnabledChannel, channel_suffix), codec);
+  BasicMessageChannel<> resource_management(
+      messenger, ChannelName(kSetAutomaticResourceManagementEnabledChannel, channel_suffix), codec);
+  BasicMessageChannel<> delete_app(messenger, ChannelName(kDeleteChannel, channel_suffix), codec);
+  if (api == nullptr) {
+    data_collection.SetMessageHandler(nullptr);
+    resource_management.SetMessageHandler(nullptr);
+    delete_app.SetMessageHandler(nullptr);
+    return;
+  }
+  data_collection.SetMessageHandler(
+      [api](const EncodableValue& message, const MessageReply<>& reply) {
+        HandleSwitch(api, &FirebaseAppHostApi::SetAutomaticDataCollectionEnabled, message, reply);
+      });
+  resource_management.SetMessageHandler([api](const EncodableValue& message,
+                                              const MessageReply<>& reply) {
+    HandleSwitch(api, &FirebaseAppHostApi::SetAutomaticResourceManagementEnabled, message, reply);
+  });
+  delete_app.SetMessageHandler([api](const EncodableValue& message, const MessageReply<>& reply) {
+    HandleDelete(api, message, reply);
+  });
+}
+
+}  // namespace firebase_core_windows

@@ -1,0 +1,121 @@
+#include "plugins/firebase_core/firebase_core_host_api.h"
+
+#include <any>
+#include <utility>
+#include <variant>
+
+#include "platform/flutter/basic_message_channel.h"
+#include "plugins/firebase_core/host_api_support.h"
+#include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
+
+namespace firebase_core_windows {
+namespace {
+
+using flutter::BasicMessageChannel;
+using flutter::CustomEncodableValue;
+using flutter::EncodableList;
+using flutter::EncodableValue;
+using flutter::MessageReply;
+
+constexpr char kInitializeAppChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeApp";
+constexpr char kInitializeCoreChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeCore";
+constexpr char kOptionsFromResourceChannel[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
+    "optionsFromResource";
+
+void HandleInitializeApp(FirebaseCoreHostApi* api, const EncodableValue& message,
+                         const MessageReply<>& reply) {
+  AnswerExceptions(reply, [&] {
+    const auto& args = std::get<EncodableList>(message);
+    const EncodableValue& encodable_app_name = args.at(0);
+    if (encodable_app_name.IsNull()) {
+      reply(ErrorReply("app_name_arg unexpectedly null."));
+      return;
+    }
+    const auto& app_name = std::get<std::string>(encodable_app_name);
+    const EncodableValue& encodable_request = args.at(1);
+    if (encodable_request.IsNull()) {
+      reply(ErrorReply("initialize_app_request_arg unexpectedly null."));
+      return;
+    }
+    const auto& request = std::any_cast<const CoreFirebaseOptions&>(
+        std::get<CustomEncodableValue>(encodable_request));
+    api->InitializeApp(app_name, request, [reply](ErrorOr<CoreInitializeResponse> output) {
+      if (output.holds_error()) {
+        reply(ErrorReply(output.error()));
+        return;
+      }
+      reply(SuccessReply(CustomEncodableValue(output.MoveValueOut())));
+    });
+  });
+}
+
+void HandleInitializeCore(FirebaseCoreHostApi* api, const MessageReply<>& reply) {
+  AnswerExceptions(reply, [&] {
+    api->InitializeCore([reply](ErrorOr<EncodableList> output) {
+      if (output.holds_error()) {
+        reply(ErrorReply(output.error()));
+        return;
+      }
+      reply(SuccessReply(EncodableValue(output.MoveValueOut())));
+    });
+  });
+}
+
+void HandleOptionsFromResource(FirebaseCoreHostApi* api, const MessageReply<>& reply) {
+  AnswerExceptions(reply, [&] {
+    api->OptionsFromResource([reply](ErrorOr<CoreFirebaseOptions> output) {
+      if (output.holds_error()) {
+        reply(ErrorReply(output.error()));
+        return;
+      }
+      reply(SuccessReply(CustomEncodableValue(output.MoveValueOut())));
+    });
+  });
+}
+
+}  // namespace
+
+const flutter::StandardMessageCodec& FirebaseCoreHostApi::ChannelCodec() {
+  return flutter::StandardMessageCodec::GetInstance(
+      &PigeonInternalCodecSerializer::SharedInstance());
+}
+
+void FirebaseCoreHostApi::BindChannels(flutter::BinaryMessenger* messenger,
+                                       FirebaseCoreHostApi* api) {
+  BindChannels(messenger, api, "");
+}
+
+void FirebaseCoreHostApi::BindChannels(flutter::BinaryMessenger* messenger,
+                                       FirebaseCoreHostApi* api,
+                                       const std::string& channel_suffix) {
+  const flutter::StandardMessageCodec* codec = &ChannelCodec();
+  BasicMessageChannel<> initialize_app(messenger,
+                                       ChannelName(kInitializeAppChannel, channel_suffix), codec);
+  BasicMessageChannel<> initialize_core(messenger,
+                                        ChannelName(kInitializeCoreChannel, channel_suffix), codec);
+  BasicMessageChannel<> options_from_resource(
+      messenger, ChannelName(kOptionsFromResourceChannel, channel_suffix), codec);
+  if (api == nullptr) {
+    initialize_app.SetMessageHandler(nullptr);
+    initialize_core.SetMessageHandler(nullptr);
+    options_from_resource.SetMessageHandler(nullptr);
+    return;
+  }
+  initialize_app.SetMessageHandler(
+      [api](const EncodableValue& message, const MessageReply<>& reply) {
+        HandleInitializeApp(api, message, reply);
+      });
+  // These two take no arguments: whatever the message holds is not looked at.
+  initialize_core.SetMessageHandler([api](const EncodableValue&, const MessageReply<>& reply) {
+    HandleInitializeCore(api, reply);
+  });
+  options_from_resource.SetMessageHandler(
+      [api](const EncodableValue&, const MessageReply<>& reply) {
+        HandleOptionsFromResource(api, reply);
+      });
+}
+
+}  // namespace firebase_core_windows

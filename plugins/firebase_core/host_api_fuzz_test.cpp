@@ -1,0 +1,270 @@
+// Random and mutated messages on the six channels, through the Dart-side peer: every message
+// is answered exactly once, with a well-formed envelope or the empty reply, and nothing
+// escapes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/flutter/engine_project.h"
+#include "platform/flutter/flutter_engine.h"
+#include "plugins/firebase_core/core_firebase_options.h"
+#include "plugins/firebase_core/core_initialize_response.h"
+#include "plugins/firebase_core/firebase_app_host_api.h"
+#include "plugins/firebase_core/firebase_core_host_api.h"
+#include "testing/cerr_capture.h"
+#include "testing/dart_peer.h"
+
+namespace firebase_core_windows {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using flutter::CustomEncodableValue;
+using flutter::EncodableList;
+using flutter::EncodableMap;
+using flutter::EncodableValue;
+
+const std::array<const char*, 6> kChannels = {
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeApp",
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeCore",
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.optionsFromResource",
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
+    "setAutomaticDataCollectionEnabled",
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
+    "setAutomaticResourceManagementEnabled",
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi.delete",
+};
+
+// Answers every call at once, as the plugin does, and counts the calls.
+class AnsweringApi : public FirebaseCoreHostApi, public FirebaseAppHostApi {
+ public:
+  void InitializeApp(const std::string& app_name, const CoreFirebaseOptions& request,
+                     std::function<void(ErrorOr<CoreInitializeResponse>)> result) override {
+    ++calls["InitializeApp"];
+    result(CoreInitializeResponse(app_name, request, EncodableMap{}));
+  }
+  void InitializeCore(std::function<void(ErrorOr<EncodableList>)> result) override {
+    ++calls["InitializeCore"];
+    result(EncodableList{});
+  }
+  void OptionsFromResource(std::function<void(ErrorOr<CoreFirebaseOptions>)> result) override {
+    ++calls["OptionsFromResource"];
+    result(FlutterError("unavailable", "no options resource"));
+  }
+  void SetAutomaticDataCollectionEnabled(
+      const std::string&, bool, std::function<void(std::optional<FlutterError>)> result) override {
+    ++calls["SetAutomaticDataCollectionEnabled"];
+    result(std::nullopt);
+  }
+  void SetAutomaticResourceManagementEnabled(
+      const std::string&, bool, std::function<void(std::optional<FlutterError>)> result) override {
+    ++calls["SetAutomaticResourceManagementEnabled"];
+    result(std::nullopt);
+  }
+  void Delete(const std::string&,
+              std::function<void(std::optional<FlutterError>)> result) override {
+    ++calls["Delete"];
+    result(std::nullopt);
+  }
+
+  std::map<std::string, int> calls;
+};
+
+// Makes messages from a fixed seed. Only the raw output of std::mt19937 is used (its sequence
+// is fixed by the standard, unlike the distributions), so every platform sees the same run.
+class MessageMaker {
+ public:
+  explicit MessageMaker(uint32_t seed) : random_(seed) {}
+
+  uint32_t Below(uint32_t bound) { return static_cast<uint32_t>(random_() % bound); }
+  bool OneIn(uint32_t n) { return Below(n) == 0; }
+
+  std::string Text() {
+    std::string text(Below(6), 'a');
+    for (char& c : text) c = static_cast<char>('a' + Below(26));
+    return text;
+  }
+
+  CoreFirebaseOptions Options() {
+    CoreFirebaseOptions options(Text(), Text(), Text(), Text());
+    if (OneIn(2)) options.set_database_url(Text());
+    if (OneIn(3)) options.set_extra_option_13(Text());
+    return options;
+  }
+
+  EncodableValue Value(int depth) {
+    switch (Below(depth > 0 ? 13 : 9)) {
+      case 0:
+        return EncodableValue();
+      case 1:
+        return EncodableValue(OneIn(2));
+      case 2:
+        return EncodableValue(static_cast<int32_t>(random_()));
+      case 3:
+        return EncodableValue(static_cast<int64_t>(random_()) << 20);
+      case 4:
+        return EncodableValue(static_cast<double>(random_()) / 7.0);
+      case 5:
+        return EncodableValue(Text());
+      case 6:
+        return EncodableValue(Bytes(Below(5), 0xAB));
+      case 7:
+        return EncodableValue(std::vector<double>(Below(3), 1.5));
+      case 8:
+        return EncodableValue(CustomEncodableValue(Options()));
+      case 9: {
+        EncodableList list;
+        for (uint32_t i = Below(5); i > 0; --i) list.push_back(Value(depth - 1));
+        return EncodableValue(list);
+      }
+      case 10: {
+        EncodableMap map;
+        for (uint32_t i = Below(4); i > 0; --i) map[Value(depth - 1)] = Value(depth - 1);
+        return EncodableValue(map);
+      }
+      case 11: {
+        EncodableMap constants{{EncodableValue(Text()), Value(depth - 1)}};
+        return EncodableValue(
+            CustomEncodableValue(CoreInitializeResponse(Text(), Options(), constants)));
+      }
+      default:
+        return EncodableValue(std::vector<int32_t>(Below(4), -1));
+    }
+  }
+
+  // Arguments shaped for `channel`, with now and then a null or a value of the wrong kind.
+  EncodableValue Arguments(size_t channel) {
+    EncodableList args;
+    switch (channel) {
+      case 0:
+        args = {EncodableValue(Text()), EncodableValue(CustomEncodableValue(Options()))};
+        break;
+      case 1:
+      case 2:
+        return Value(2);
+      case 3:
+      case 4:
+        args = {EncodableValue(Text()), EncodableValue(OneIn(2))};
+        break;
+      default:
+        args = {EncodableValue(Text())};
+        break;
+    }
+    for (EncodableValue& arg : args) {
+      if (OneIn(4)) arg = Value(2);
+    }
+    if (OneIn(6)) args.push_back(Value(1));
+    if (OneIn(6)) args.pop_back();
+    return EncodableValue(args);
+  }
+
+  Bytes Mutated(Bytes bytes) {
+    static const uint8_t kInteresting[] = {0x00, 0x07, 0x0C, 0x0D, 0x81, 0x82, 0xFE, 0xFF};
+    for (uint32_t edits = 1 + Below(4); edits > 0; --edits) {
+      if (bytes.empty()) bytes.push_back(0x0C);
+      size_t at = Below(static_cast<uint32_t>(bytes.size()));
+      switch (Below(6)) {
+        case 0:
+          bytes[at] = static_cast<uint8_t>(random_());
+          break;
+        case 1:
+          bytes[at] = kInteresting[Below(sizeof(kInteresting))];
+          break;
+        case 2:
+          bytes.resize(at);
+          break;
+        case 3:
+          bytes.insert(bytes.begin() + at, static_cast<uint8_t>(random_()));
+          break;
+        case 4:
+          bytes.insert(bytes.begin() + at, bytes.begin() + at,
+                       bytes.begin() + at + Below(static_cast<uint32_t>(bytes.size() - at)));
+          break;
+        default:
+          bytes.erase(bytes.begin() + at,
+                      bytes.begin() + at + Below(static_cast<uint32_t>(bytes.size() - at)));
+          break;
+      }
+    }
+    return bytes;
+  }
+
+  Bytes Noise() {
+    static const uint8_t kTypes[] = {0x00, 0x01, 0x03, 0x07, 0x0C, 0x0D, 0x81, 0x82};
+    Bytes bytes(Below(24));
+    for (uint8_t& byte : bytes) {
+      byte = OneIn(2) ? kTypes[Below(sizeof(kTypes))] : static_cast<uint8_t>(Below(8));
+    }
+    return bytes;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(HostApiFuzzTest, EveryMessageIsAnsweredOnceAndNothingBreaks) {
+  const flutter::StandardMessageCodec& codec = FirebaseCoreHostApi::ChannelCodec();
+  AnsweringApi api;
+  flutter::FlutterEngine engine(flutter::EngineProject(L"data"));
+  testing_support::DartPeer peer(engine.engine());
+  FirebaseCoreHostApi::BindChannels(engine.messenger(), &api);
+  FirebaseAppHostApi::BindChannels(engine.messenger(), &api);
+
+  MessageMaker maker(0x7A12E1);
+  int empty_replies = 0;
+  testing_support::CerrCapture cerr;
+  for (int round = 0; round < 6000; ++round) {
+    size_t channel = maker.Below(kChannels.size());
+    Bytes message;
+    switch (round % 3) {
+      case 0:
+        message = *codec.EncodeMessage(maker.Arguments(channel));
+        break;
+      case 1:
+        message = maker.Mutated(*codec.EncodeMessage(maker.Arguments(channel)));
+        break;
+      default:
+        message = maker.Noise();
+        break;
+    }
+    auto pending = peer.Post(kChannels[channel], message);
+    ASSERT_TRUE(pending->answered()) << "round " << round;
+    ASSERT_EQ(pending->completions(), 1) << "round " << round;
+    Bytes reply = pending->bytes();
+    if (reply.empty()) {
+      ++empty_replies;
+      continue;
+    }
+    std::unique_ptr<EncodableValue> decoded = codec.DecodeMessage(reply);
+    ASSERT_TRUE(decoded) << "round " << round;
+    const auto* envelope = std::get_if<EncodableList>(decoded.get());
+    ASSERT_NE(envelope, nullptr) << "round " << round;
+    ASSERT_TRUE(envelope->size() == 1 || envelope->size() == 3) << "round " << round;
+    if (envelope->size() == 3) {
+      EXPECT_TRUE(std::holds_alternative<std::string>((*envelope)[0])) << "round " << round;
+    }
+  }
+
+  // Empty replies come only from messages that do not decode, each with its line.
+  std::vector<std::string> lines = cerr.Lines();
+  EXPECT_EQ(static_cast<int>(lines.size()), empty_replies);
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.rfind("Unable to decode message on channel dev.flutter.pigeon.", 0), 0u) << line;
+  }
+  // The run reached every operation, and not only the error paths.
+  EXPECT_GT(empty_replies, 0);
+  for (const char* operation :
+       {"InitializeApp", "InitializeCore", "OptionsFromResource",
+        "SetAutomaticDataCollectionEnabled", "SetAutomaticResourceManagementEnabled", "Delete"}) {
+    EXPECT_GT(api.calls[operation], 0) << operation;
+  }
+}
+
+}  // namespace
+}  // namespace firebase_core_windows

@@ -1,0 +1,31 @@
+#include "plugins/firebase_core/host_api_support.h"
+
+#include <utility>
+
+namespace firebase_core_windows {
+
+flutter::EncodableValue ErrorReply(const FlutterError& error) {
+  return flutter::EncodableValue(flutter::EncodableList{flutter::EncodableValue(error.code()),
+                                                        flutter::EncodableValue(error.message()),
+                                                        error.details()});
+}
+
+flutter::EncodableValue ErrorReply(std::string_view error_message) {
+  return flutter::EncodableValue(
+      flutter::EncodableList{flutter::EncodableValue(std::string(error_message)),
+                             flutter::EncodableValue("Error"), flutter::EncodableValue()});
+}
+
+flutter::EncodableValue SuccessReply(flutter::EncodableValue result) {
+  flutter::EncodableList list;
+  list.push_back(std::move(result));
+  return flutter::EncodableValue(std::move(list));
+}
+
+std::string ChannelName(std::string_view channel, const std::string& suffix) {
+  std::string name(channel);
+  if (!suffix.empty()) name += "." + suffix;
+  return name;
+}
+
+}  // namespace firebase_core_windows

@@ -1,0 +1,45 @@
+#ifndef PLUGINS_FIREBASE_CORE_HOST_API_SUPPORT_H_
+#define PLUGINS_FIREBASE_CORE_HOST_API_SUPPORT_H_
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/flutter/basic_message_channel.h"
+#include "platform/flutter/encodable_value.h"
+#include "plugins/firebase_core/flutter_error.h"
+
+namespace firebase_core_windows {
+
+// What the channel bindings of both host APIs share: channel names and reply envelopes.
+// Every reply is a list: one element (the result, null when there is none) on success, three
+// on error.
+
+// [code, message, details] of an error that an operation reported.
+flutter::EncodableValue ErrorReply(const FlutterError& error);
+
+// [text, "Error", null] for an error the binding found itself: a missing argument, or an
+// exception's message.
+flutter::EncodableValue ErrorReply(std::string_view error_message);
+
+// [result].
+flutter::EncodableValue SuccessReply(flutter::EncodableValue result);
+
+// Runs a handler's `body`. A standard exception that escapes it (a message of the wrong
+// shape, an argument of the wrong kind, or anything the operation raises before it returns) is
+// answered through `reply` with the bare-text envelope of the exception's message.
+template <typename Body>
+void AnswerExceptions(const flutter::MessageReply<>& reply, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& exception) {
+    reply(ErrorReply(exception.what()));
+  }
+}
+
+// `channel`, followed by "." and `suffix` when the suffix is not empty.
+std::string ChannelName(std::string_view channel, const std::string& suffix);
+
+}  // namespace firebase_core_windows
+
+#endif  // PLUGINS_FIREBASE_CORE_HOST_API_SUPPORT_H_

@@ -1,0 +1,42 @@
+#ifndef PLUGINS_FIREBASE_CORE_PIGEON_INTERNAL_CODEC_SERIALIZER_H_
+#define PLUGINS_FIREBASE_CORE_PIGEON_INTERNAL_CODEC_SERIALIZER_H_
+
+#include <cstdint>
+
+#include "platform/flutter/byte_stream_reader.h"
+#include "platform/flutter/byte_stream_writer.h"
+#include "platform/flutter/encodable_value.h"
+#include "platform/flutter/standard_codec_serializer.h"
+
+namespace firebase_core_windows {
+
+// Teaches the standard codec the Core plugin's two records: custom values holding exactly a
+// CoreFirebaseOptions travel as type 129, exactly a CoreInitializeResponse as type 130, each
+// followed by its field list as an ordinary list value. Everything else, including custom
+// values of other classes (derived ones too), is the standard serializer's.
+//
+// Reading a record whose body is not a well-formed field list raises (see the records'
+// FromFieldList); the codec lets that through to whoever decodes the message.
+//
+// Stateless; one process-wide instance, made on first use and never destroyed.
+class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
+ public:
+  static constexpr uint8_t kCoreFirebaseOptionsType = 129;
+  static constexpr uint8_t kCoreInitializeResponseType = 130;
+
+  static const PigeonInternalCodecSerializer& SharedInstance();
+
+  void WriteValue(const flutter::EncodableValue& value,
+                  flutter::ByteStreamWriter* stream) const override;
+
+ protected:
+  flutter::EncodableValue ReadValueOfType(uint8_t type,
+                                          flutter::ByteStreamReader* stream) const override;
+
+ private:
+  PigeonInternalCodecSerializer() = default;
+};
+
+}  // namespace firebase_core_windows
+
+#endif  // PLUGINS_FIREBASE_CORE_PIGEON_INTERNAL_CODEC_SERIALIZER_H_
