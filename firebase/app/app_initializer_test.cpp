@@ -141,10 +141,14 @@ TEST_F(AppInitializerTest, EnablingAndDisablingAll) {
 }
 
 TEST_F(AppInitializerTest, UniqueIdsDifferOnlyInTheTrailingCounter) {
-  const void* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(0xABCDEF12));
+  int object = 0;
+  const void* address = &object;
+  char hex[32];
+  std::snprintf(hex, sizeof(hex), "%016llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
   std::string first = MakeUniqueId("future_", address);
   std::string second = MakeUniqueId("future_", address);
-  const std::string stem = "future_0x00000000abcdef12_";
+  const std::string stem = std::string("future_0x") + hex + "_";
   ASSERT_EQ(first.compare(0, stem.size(), stem), 0) << first;
   ASSERT_EQ(second.compare(0, stem.size(), stem), 0) << second;
   int first_counter = std::stoi(first.substr(stem.size()));

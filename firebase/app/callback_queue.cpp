@@ -75,7 +75,7 @@ struct CallbackQueue {
       LogWarning("Callback dispatcher shut down with %d pending callbacks",
                  static_cast<int>(pending.size()));
     }
-    pending.clear();
+    pending.clear();  // Queue mutex, then execution mutex (each dropped entry cancels).
   }
 
   std::list<std::shared_ptr<CallbackEntry>> pending;  // Guarded by `queue_mutex`.
@@ -154,7 +154,7 @@ void ReleaseCallbackModule(bool flush) {
     }
     int32_t count = 1 + static_cast<int32_t>(removed.size());
     // Destroyed (and so cancelled) while the references they hold keep the queue, and with
-    // it the execution mutex they use, alive.
+    // it the execution mutex they use, alive: module mutex, then execution mutex.
     removed.clear();
     doomed = ReleaseLocked(count);
   }
@@ -205,6 +205,7 @@ void CancelCallback(CallbackEntry* handle) {
   }
   {
     // Under the queue mutex, dispatch cannot drop the entry while it is being cancelled.
+    // Queue mutex, then the execution mutex inside Cancel.
     MutexLock queue_lock(queue->queue_mutex);
     handle->Cancel();
   }
@@ -232,7 +233,7 @@ void RunPendingCallbacks() {
     queue->queue_mutex.Unlock();
     entry->Execute();
     queue->queue_mutex.Lock();
-    entry.reset();
+    entry.reset();  // Queue mutex, then execution mutex, should this be the last reference.
   }
   queue->queue_mutex.Unlock();
   Release(dispatched + 1);

@@ -14,8 +14,9 @@ namespace firebase {
 // destroyed, with whatever is still pending, when it returns to zero.
 //
 // Lock order: the registry mutex (registry_mutex.h) may be held when these functions are
-// called; inside them the module mutex comes before the queue mutex. Callbacks run with no
-// runtime lock held.
+// called, never taken inside them; inside them the module mutex comes before the queue mutex,
+// and that before the execution mutex of the entries. Callbacks run with no runtime lock
+// held; a callback's destructor may run under the module or queue mutex.
 
 // One queued callback. The queue owns it; the pointer is a handle for `CancelCallback` and is
 // only valid until the callback has been dispatched or discarded.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "firebase/app/log.h"
+#include "firebase/app/registry_mutex.h"
+#include "firebase/support/semaphore.h"
 #include "testing/log_capture.h"
 
 namespace firebase {
@@ -87,6 +89,7 @@ TEST_F(CallbackQueueTest, CallbacksQueuedConcurrentlyAllRunOnceInEachThreadsOrde
   int wrong_thread = 0;
   std::atomic<int> workers_done{0};
   std::vector<std::thread> workers;
+  workers.reserve(kWorkers);
   for (int worker = 0; worker < kWorkers; ++worker) {
     workers.emplace_back([&, worker] {
       for (int i = 0; i < kPerWorker; ++i) {
@@ -248,6 +251,34 @@ TEST_F(CallbackQueueTest, CallbacksQueuedWhileDispatchingRunInTheSameCall) {
   RunPendingCallbacks();
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "queued by first"}));
   EXPECT_FALSE(IsCallbackModuleActive());
+}
+
+// The app registry releases the module while holding the registry mutex; a callback that is
+// running meanwhile and waits for the registry mutex must not hold anything that release needs.
+TEST_F(CallbackQueueTest, ReleaseUnderTheRegistryMutexWhileARunningCallbackWaitsForIt) {
+  MakeThisThreadTheDispatcher();
+  AcquireCallbackModule();  // The last app's reference.
+  Semaphore registry_locked(0);
+  Semaphore callback_started(0);
+  bool callback_got_registry = false;
+  OnWorker([&] {
+    QueueCallback(Fn([&] {
+      callback_started.Post();
+      MutexLock lock(RegistryMutex());
+      callback_got_registry = true;
+    }));
+  });
+  std::thread remover([&] {
+    MutexLock lock(RegistryMutex());
+    registry_locked.Post();
+    callback_started.Wait();
+    ReleaseCallbackModule(true);  // As the removal of the last app does.
+  });
+  registry_locked.Wait();
+  RunPendingCallbacks();
+  remover.join();
+  EXPECT_TRUE(callback_got_registry);
+  EXPECT_TRUE(capture_.entries().empty());
 }
 
 }  // namespace

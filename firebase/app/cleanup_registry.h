@@ -13,6 +13,11 @@ namespace firebase {
 // function once, in ascending object address order. A registry can be found from the address
 // of the owner it serves (`ForOwner`) through a process-wide owner map. Owned by whoever owns
 // the owner's bookkeeping (the app registry keeps one per app).
+//
+// Lock order: the registry mutex (registry_mutex.h) may be held when a registry is used (the
+// app registry runs an app's cleanups under it), never the other way round. A registry's own
+// mutex and the owner-map mutex are not held together, except by cleanup functions, which run
+// under their registry's mutex.
 class CleanupRegistry {
  public:
   using CleanupFunction = void (*)(void* object);

@@ -8,12 +8,26 @@
 #include <thread>
 #include <vector>
 
+#include "firebase/app/registry_mutex.h"
+#include "firebase/support/mutex.h"
 #include "testing/log_capture.h"
 
 namespace firebase {
 namespace {
 
 using testing_support::LogCapture;
+
+// Static initialisers of any file may lock the registry mutex (recursively, too).
+const bool g_registry_mutex_locked_before_main = [] {
+  MutexLock outer(RegistryMutex());
+  MutexLock inner(RegistryMutex());
+  return true;
+}();
+
+TEST(RegistryMutexTest, IsUsableBeforeMainAndIsOneMutex) {
+  EXPECT_TRUE(g_registry_mutex_locked_before_main);
+  EXPECT_EQ(&RegistryMutex(), &RegistryMutex());
+}
 
 const char kBuiltinUserAgent[] =
     "fire-cpp/13.11.0 fire-cpp-arch/x86_64 fire-cpp-buildsrc/github_action_built "
@@ -69,9 +83,10 @@ TEST_F(LibraryRegistryTest, UserAgentListsLibrariesByNameNotByRegistration) {
 }
 
 TEST_F(LibraryRegistryTest, BuiltinsRegisterOncePerRegistryLife) {
+  LogCapture capture;
   RegisterBuiltinLibraries(nullptr);
   RegisterLibrary("fire-cpp", "99", nullptr);
-  LogCapture capture;
+  capture.Clear();
   RegisterBuiltinLibraries(nullptr);  // Would log a Warning and put 13.11.0 back if it ran.
   EXPECT_TRUE(capture.entries().empty());
   EXPECT_EQ(GetLibraryVersion("fire-cpp"), "99");
