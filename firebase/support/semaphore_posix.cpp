@@ -10,11 +10,11 @@ Semaphore::Semaphore(long initial_count)
 Semaphore::~Semaphore() = default;
 
 void Semaphore::Post() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ == kMaxCount) return;
-    ++count_;
-  }
+  // Notify while holding the lock: a waiter that owns the semaphore may destroy it as soon as
+  // its wait returns, which it cannot do before this lock is released.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (count_ == kMaxCount) return;
+  ++count_;
   posted_.notify_one();
 }
 

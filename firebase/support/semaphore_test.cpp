@@ -64,5 +64,17 @@ TEST(SemaphoreTest, WaitHandsOffBetweenThreads) {
   worker.join();
 }
 
+TEST(SemaphoreTest, WaiterMayDestroyTheSemaphoreAsSoonAsItsWaitReturns) {
+  // Run under ThreadSanitizer this catches a Post that still touches the semaphore after
+  // handing over its count.
+  for (int round = 0; round < 200; ++round) {
+    auto* semaphore = new Semaphore(0);
+    std::thread poster([semaphore] { semaphore->Post(); });
+    semaphore->Wait();
+    delete semaphore;
+    poster.join();
+  }
+}
+
 }  // namespace
 }  // namespace firebase
