@@ -94,7 +94,9 @@ TEST(CustomEncodableValueTest, ComparesWithTheHeldTypesOperators) {
 
 TEST(CustomEncodableValueTest, WithoutEqualityOnlyTheSameObjectIsEqual) {
   EncodableValue a(CustomEncodableValue(Opaque{1}));
-  EncodableValue copy = a;
+  // A copy is what is compared here.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+  const EncodableValue copy = a;
   EXPECT_EQ(a, a);
   EXPECT_NE(a, copy);
   EXPECT_NE(EncodableValue(CustomEncodableValue(Opaque{1})),

@@ -43,7 +43,7 @@ TEST_F(MessengerTest, ChannelWithoutHandlerGetsTheEmptyReply) {
 TEST_F(MessengerTest, HandlerGetsTheBytesAndItsReplyReachesTheDartSide) {
   Bytes received;
   engine_.messenger()->SetMessageHandler(
-      "echo", [&received](const uint8_t* message, size_t size, BinaryReply reply) {
+      "echo", [&received](const uint8_t* message, size_t size, const BinaryReply& reply) {
         received.assign(message, message + size);
         Bytes answer(received.rbegin(), received.rend());
         reply(answer.data(), answer.size());
@@ -55,7 +55,7 @@ TEST_F(MessengerTest, HandlerGetsTheBytesAndItsReplyReachesTheDartSide) {
 
 TEST_F(MessengerTest, SettingAHandlerReplacesAndAnEmptyOneRemoves) {
   auto answer_with = [](uint8_t byte) {
-    return [byte](const uint8_t*, size_t, BinaryReply reply) { reply(&byte, 1); };
+    return [byte](const uint8_t*, size_t, const BinaryReply& reply) { reply(&byte, 1); };
   };
   engine_.messenger()->SetMessageHandler("c", answer_with(1));
   engine_.messenger()->SetMessageHandler("c", answer_with(2));
@@ -65,12 +65,13 @@ TEST_F(MessengerTest, SettingAHandlerReplacesAndAnEmptyOneRemoves) {
 }
 
 TEST_F(MessengerTest, SecondReplyIsReportedAndNotSent) {
-  engine_.messenger()->SetMessageHandler("twice", [](const uint8_t*, size_t, BinaryReply reply) {
-    const uint8_t first = 1, second = 2;
-    BinaryReply copy = reply;  // Copies share the once-only state.
-    reply(&first, 1);
-    copy(&second, 1);
-  });
+  engine_.messenger()->SetMessageHandler(
+      "twice", [](const uint8_t*, size_t, const BinaryReply& reply) {
+        const uint8_t first = 1, second = 2;
+        BinaryReply copy = reply;  // Copies share the once-only state.
+        reply(&first, 1);
+        copy(&second, 1);
+      });
   CerrCapture cerr;
   std::shared_ptr<PendingReply> pending = peer_.Post("twice", {});
   EXPECT_EQ(pending->bytes(), Bytes{1});
@@ -94,7 +95,8 @@ TEST_F(MessengerTest, ReplyMayComeLaterFromAnotherThread) {
 }
 
 TEST_F(MessengerTest, UnansweredMessageIsDroppedWhenTheEngineEnds) {
-  engine_.messenger()->SetMessageHandler("silent", [](const uint8_t*, size_t, BinaryReply) {});
+  engine_.messenger()->SetMessageHandler("silent",
+                                         [](const uint8_t*, size_t, const BinaryReply&) {});
   std::shared_ptr<PendingReply> pending = peer_.Post("silent", {});
   EXPECT_EQ(pending->state(), PendingReply::State::kWaiting);
   engine_.ShutDown();
@@ -122,9 +124,10 @@ TEST_F(MessengerTest, RepliesRacingTheEngineShutdownCompleteEachMessageOnce) {
     DartPeer peer(engine->engine());
     std::vector<BinaryReply> kept;
     engine->messenger()->SetMessageHandler(
-        "race", [&kept](const uint8_t*, size_t, BinaryReply reply) { kept.push_back(reply); });
-    std::vector<std::shared_ptr<PendingReply>> pending;
-    for (int i = 0; i < 8; ++i) pending.push_back(peer.Post("race", {}));
+        "race",
+        [&kept](const uint8_t*, size_t, const BinaryReply& reply) { kept.push_back(reply); });
+    std::vector<std::shared_ptr<PendingReply>> pending(8);
+    for (auto& message : pending) message = peer.Post("race", {});
     std::thread replier([&kept] {
       for (BinaryReply& reply : kept) reply(nullptr, 0);
     });
@@ -138,8 +141,9 @@ TEST_F(MessengerTest, RepliesRacingTheEngineShutdownCompleteEachMessageOnce) {
 }
 
 TEST_F(MessengerTest, ExceptionFromAHandlerIsContainedAndAnsweredEmpty) {
-  engine_.messenger()->SetMessageHandler(
-      "throws", [](const uint8_t*, size_t, BinaryReply) { throw std::runtime_error("boom"); });
+  engine_.messenger()->SetMessageHandler("throws", [](const uint8_t*, size_t, const BinaryReply&) {
+    throw std::runtime_error("boom");
+  });
   CerrCapture cerr;
   EXPECT_EQ(peer_.Send("throws", {1}), Bytes{});
   EXPECT_EQ(cerr.Lines(),
@@ -148,11 +152,12 @@ TEST_F(MessengerTest, ExceptionFromAHandlerIsContainedAndAnsweredEmpty) {
 
 TEST_F(MessengerTest, HandlerMayReplaceItselfWhileRunning) {
   BinaryMessenger* messenger = engine_.messenger();
-  messenger->SetMessageHandler("self", [messenger](const uint8_t*, size_t, BinaryReply reply) {
-    messenger->SetMessageHandler("self", nullptr);
-    const uint8_t byte = 5;
-    reply(&byte, 1);
-  });
+  messenger->SetMessageHandler("self",
+                               [messenger](const uint8_t*, size_t, const BinaryReply& reply) {
+                                 messenger->SetMessageHandler("self", nullptr);
+                                 const uint8_t byte = 5;
+                                 reply(&byte, 1);
+                               });
   EXPECT_EQ(peer_.Send("self", {}), Bytes{5});
   EXPECT_EQ(peer_.Send("self", {}), Bytes{});
 }
@@ -226,10 +231,11 @@ TEST(PluginRegistrarTest, RegistrarMessengerServesTheEnginesChannels) {
   DartPeer peer(engine.engine());
   PluginRegistrarWindows* registrar =
       PluginRegistrarManager::GetInstance().GetRegistrar(engine.GetRegistrarForPlugin("P"));
-  registrar->messenger()->SetMessageHandler("p", [](const uint8_t*, size_t, BinaryReply reply) {
-    const uint8_t byte = 7;
-    reply(&byte, 1);
-  });
+  registrar->messenger()->SetMessageHandler("p",
+                                            [](const uint8_t*, size_t, const BinaryReply& reply) {
+                                              const uint8_t byte = 7;
+                                              reply(&byte, 1);
+                                            });
   EXPECT_EQ(peer.Send("p", {}), Bytes{7});
 }
 

@@ -214,7 +214,7 @@ TEST(StandardMessageCodecTest, RandomBytesNeverCrashAndWhatDecodesRoundTrips) {
       for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random() % 16);
     } else {
       bytes = seed;
-      for (int flips = 1 + random() % 3; flips > 0; --flips) {
+      for (int flips = 1 + static_cast<int>(random() % 3); flips > 0; --flips) {
         bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
       }
     }

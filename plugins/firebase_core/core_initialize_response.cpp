@@ -9,7 +9,8 @@ namespace {
 constexpr size_t kFieldCount = 4;
 
 std::unique_ptr<CoreFirebaseOptions> CopyOf(const std::unique_ptr<CoreFirebaseOptions>& options) {
-  return options ? std::make_unique<CoreFirebaseOptions>(*options) : nullptr;
+  if (!options) return nullptr;  // Copying a moved-from response.
+  return std::make_unique<CoreFirebaseOptions>(*options);
 }
 
 }  // namespace

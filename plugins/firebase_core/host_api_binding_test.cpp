@@ -163,7 +163,8 @@ TEST_F(HostApiBindingTest, InitializeAppHandsOverItsArgumentsAndRepliesWithTheRe
   CoreInitializeResponse response(
       "app", kOptions, EncodableMap{{EncodableValue("plugin"), EncodableValue(EncodableMap{})}});
   EXPECT_CALL(core_, InitializeApp("app", kOptions, _))
-      .WillOnce(WithArg<2>(Invoke([&response](ResponseResult result) { result(response); })));
+      .WillOnce(
+          WithArg<2>(Invoke([&response](const ResponseResult& result) { result(response); })));
   Bytes reply =
       *peer_.Send(kInitializeApp, Encode(EncodableList{EncodableValue("app"), Custom(kOptions)}));
   ASSERT_GE(reply.size(), 3u);
@@ -174,17 +175,17 @@ TEST_F(HostApiBindingTest, InitializeAppHandsOverItsArgumentsAndRepliesWithTheRe
 
 TEST_F(HostApiBindingTest, SuccessfulOperationsReplyWithOneElement) {
   CoreInitializeResponse response("app", kOptions, EncodableMap{});
-  EXPECT_CALL(core_, InitializeCore(_)).WillOnce(Invoke([&response](ListResult result) {
+  EXPECT_CALL(core_, InitializeCore(_)).WillOnce(Invoke([&response](const ListResult& result) {
     result(EncodableList{Custom(response)});
   }));
-  EXPECT_CALL(core_, OptionsFromResource(_)).WillOnce(Invoke([](OptionsResult result) {
+  EXPECT_CALL(core_, OptionsFromResource(_)).WillOnce(Invoke([](const OptionsResult& result) {
     result(kOptions);
   }));
   EXPECT_CALL(app_, SetAutomaticDataCollectionEnabled("a", true, _))
-      .WillOnce(WithArg<2>(Invoke([](ErrorResult result) { result(std::nullopt); })));
+      .WillOnce(WithArg<2>(Invoke([](const ErrorResult& result) { result(std::nullopt); })));
   EXPECT_CALL(app_, SetAutomaticResourceManagementEnabled("b", false, _))
-      .WillOnce(WithArg<2>(Invoke([](ErrorResult result) { result(std::nullopt); })));
-  EXPECT_CALL(app_, Delete("c", _)).WillOnce(WithArg<1>(Invoke([](ErrorResult result) {
+      .WillOnce(WithArg<2>(Invoke([](const ErrorResult& result) { result(std::nullopt); })));
+  EXPECT_CALL(app_, Delete("c", _)).WillOnce(WithArg<1>(Invoke([](const ErrorResult& result) {
     result(std::nullopt);
   })));
 
@@ -206,14 +207,14 @@ TEST_F(HostApiBindingTest, ReportedErrorsReplyWithCodeMessageAndDetails) {
   const EncodableValue expected(
       EncodableList{EncodableValue("code"), EncodableValue("message"), error.details()});
   EXPECT_CALL(core_, InitializeApp(_, _, _))
-      .WillOnce(WithArg<2>(Invoke([&error](ResponseResult result) { result(error); })));
-  EXPECT_CALL(core_, InitializeCore(_)).WillOnce(Invoke([&error](ListResult result) {
+      .WillOnce(WithArg<2>(Invoke([&error](const ResponseResult& result) { result(error); })));
+  EXPECT_CALL(core_, InitializeCore(_)).WillOnce(Invoke([&error](const ListResult& result) {
     result(error);
   }));
-  EXPECT_CALL(core_, OptionsFromResource(_)).WillOnce(Invoke([&error](OptionsResult result) {
+  EXPECT_CALL(core_, OptionsFromResource(_)).WillOnce(Invoke([&error](const OptionsResult& result) {
     result(error);
   }));
-  EXPECT_CALL(app_, Delete(_, _)).WillOnce(WithArg<1>(Invoke([&error](ErrorResult result) {
+  EXPECT_CALL(app_, Delete(_, _)).WillOnce(WithArg<1>(Invoke([&error](const ErrorResult& result) {
     result(error);
   })));
 
@@ -267,12 +268,12 @@ TEST_F(HostApiBindingTest, ExceptionsFromTheApiAreAnsweredWithTheirText) {
 }
 
 TEST_F(HostApiBindingTest, ArgumentlessOperationsAcceptAnyMessage) {
-  EXPECT_CALL(core_, InitializeCore(_)).Times(4).WillRepeatedly(Invoke([](ListResult result) {
-    result(EncodableList{});
-  }));
+  EXPECT_CALL(core_, InitializeCore(_))
+      .Times(4)
+      .WillRepeatedly(Invoke([](const ListResult& result) { result(EncodableList{}); }));
   EXPECT_CALL(core_, OptionsFromResource(_))
       .Times(4)
-      .WillRepeatedly(Invoke([](OptionsResult result) { result(kOptions); }));
+      .WillRepeatedly(Invoke([](const OptionsResult& result) { result(kOptions); }));
   const EncodableValue messages[] = {EncodableValue(), EncodableValue("text"),
                                      EncodableValue(EncodableList{EncodableValue()}),
                                      EncodableValue(EncodableMap{})};
@@ -324,10 +325,10 @@ TEST(HostApiBindChannelsTest, SuffixIsAppendedWithADot) {
   DartPeer peer(engine.engine());
   FirebaseCoreHostApi::BindChannels(engine.messenger(), &core, "second");
   FirebaseAppHostApi::BindChannels(engine.messenger(), &app, "second");
-  EXPECT_CALL(core, InitializeCore(_)).WillOnce(Invoke([](ListResult result) {
+  EXPECT_CALL(core, InitializeCore(_)).WillOnce(Invoke([](const ListResult& result) {
     result(EncodableList{});
   }));
-  EXPECT_CALL(app, Delete("a", _)).WillOnce(WithArg<1>(Invoke([](ErrorResult result) {
+  EXPECT_CALL(app, Delete("a", _)).WillOnce(WithArg<1>(Invoke([](const ErrorResult& result) {
     result(std::nullopt);
   })));
   const Bytes delete_message = Encode(EncodableList{EncodableValue("a")});
@@ -344,7 +345,7 @@ TEST(HostApiBindChannelsTest, EmptySuffixBindsTheExactNames) {
   flutter::FlutterEngine engine(flutter::EngineProject(L"data"));
   DartPeer peer(engine.engine());
   FirebaseAppHostApi::BindChannels(engine.messenger(), &app, "");
-  EXPECT_CALL(app, Delete("a", _)).WillOnce(WithArg<1>(Invoke([](ErrorResult result) {
+  EXPECT_CALL(app, Delete("a", _)).WillOnce(WithArg<1>(Invoke([](const ErrorResult& result) {
     result(std::nullopt);
   })));
   const Bytes message = Encode(EncodableList{EncodableValue("a")});
@@ -359,7 +360,7 @@ TEST(HostApiBindChannelsTest, BindingNoApiRemovesTheHandlers) {
   DartPeer peer(engine.engine());
   FirebaseCoreHostApi::BindChannels(engine.messenger(), &core);
   FirebaseAppHostApi::BindChannels(engine.messenger(), &app);
-  EXPECT_CALL(core, InitializeCore(_)).WillOnce(Invoke([](ListResult result) {
+  EXPECT_CALL(core, InitializeCore(_)).WillOnce(Invoke([](const ListResult& result) {
     result(EncodableList{});
   }));
   EXPECT_NE(peer.Send(kInitializeCore, Bytes{}), Bytes{});
@@ -380,7 +381,7 @@ TEST(HostApiBindChannelsTest, BindingAgainReplacesTheApi) {
   DartPeer peer(engine.engine());
   FirebaseAppHostApi::BindChannels(engine.messenger(), &first);
   FirebaseAppHostApi::BindChannels(engine.messenger(), &second);
-  EXPECT_CALL(second, Delete("a", _)).WillOnce(WithArg<1>(Invoke([](ErrorResult result) {
+  EXPECT_CALL(second, Delete("a", _)).WillOnce(WithArg<1>(Invoke([](const ErrorResult& result) {
     result(std::nullopt);
   })));
   EXPECT_NE(peer.Send(kDelete, Encode(EncodableList{EncodableValue("a")})), Bytes{});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -168,27 +169,30 @@ class MessageMaker {
     static const uint8_t kInteresting[] = {0x00, 0x07, 0x0C, 0x0D, 0x81, 0x82, 0xFE, 0xFF};
     for (uint32_t edits = 1 + Below(4); edits > 0; --edits) {
       if (bytes.empty()) bytes.push_back(0x0C);
-      size_t at = Below(static_cast<uint32_t>(bytes.size()));
+      auto size = static_cast<uint32_t>(bytes.size());
+      uint32_t at = Below(size);
+      auto position = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+      auto span = static_cast<std::ptrdiff_t>(Below(size - at));
       switch (Below(6)) {
         case 0:
-          bytes[at] = static_cast<uint8_t>(random_());
+          *position = static_cast<uint8_t>(random_());
           break;
         case 1:
-          bytes[at] = kInteresting[Below(sizeof(kInteresting))];
+          *position = kInteresting[Below(sizeof(kInteresting))];
           break;
         case 2:
-          bytes.resize(at);
+          bytes.erase(position, bytes.end());
           break;
         case 3:
-          bytes.insert(bytes.begin() + at, static_cast<uint8_t>(random_()));
+          bytes.insert(position, static_cast<uint8_t>(random_()));
           break;
-        case 4:
-          bytes.insert(bytes.begin() + at, bytes.begin() + at,
-                       bytes.begin() + at + Below(static_cast<uint32_t>(bytes.size() - at)));
+        case 4: {
+          Bytes copy(position, position + span);
+          bytes.insert(position, copy.begin(), copy.end());
           break;
+        }
         default:
-          bytes.erase(bytes.begin() + at,
-                      bytes.begin() + at + Below(static_cast<uint32_t>(bytes.size() - at)));
+          bytes.erase(position, position + span);
           break;
       }
     }
