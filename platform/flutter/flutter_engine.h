@@ -6,7 +6,7 @@
 
 #include "platform/flutter/binary_messenger.h"
 #include "platform/flutter/binary_messenger_impl.h"
-#include "platform/flutter/engine_project.h"
+#include "platform/flutter/flutter_project.h"
 #include "platform/flutter/flutter_windows.h"
 #include "platform/flutter/plugin_registry.h"
 

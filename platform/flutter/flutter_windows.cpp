@@ -3,7 +3,7 @@
 #include "platform/flutter/flutter_windows.h"
 
 #include "platform/flutter/dart_side.h"
-#include "platform/flutter/engine.h"
+#include "platform/flutter/desktop_engine.h"
 #include "platform/flutter/messenger.h"
 
 FlutterDesktopEngineRef FlutterDesktopEngineCreate(

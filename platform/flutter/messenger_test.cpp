@@ -8,8 +8,8 @@
 
 #include "platform/flutter/basic_message_channel.h"
 #include "platform/flutter/binary_messenger.h"
-#include "platform/flutter/engine_project.h"
 #include "platform/flutter/flutter_engine.h"
+#include "platform/flutter/flutter_project.h"
 #include "platform/flutter/plugin.h"
 #include "platform/flutter/plugin_registrar_manager.h"
 #include "platform/flutter/plugin_registrar_windows.h"

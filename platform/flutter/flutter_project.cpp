@@ -1,4 +1,4 @@
-#include "platform/flutter/engine_project.h"
+#include "platform/flutter/flutter_project.h"
 
 namespace flutter {
 

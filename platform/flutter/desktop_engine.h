@@ -1,5 +1,5 @@
-#ifndef PLATFORM_FLUTTER_ENGINE_H_
-#define PLATFORM_FLUTTER_ENGINE_H_
+#ifndef PLATFORM_FLUTTER_DESKTOP_ENGINE_H_
+#define PLATFORM_FLUTTER_DESKTOP_ENGINE_H_
 
 #include <memory>
 #include <mutex>
@@ -41,4 +41,4 @@ struct FlutterDesktopEngine {
   std::vector<std::unique_ptr<FlutterDesktopPluginRegistrar>> registrars_;  // Creation order.
 };
 
-#endif  // PLATFORM_FLUTTER_ENGINE_H_
+#endif  // PLATFORM_FLUTTER_DESKTOP_ENGINE_H_

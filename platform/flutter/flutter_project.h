@@ -1,5 +1,5 @@
-#ifndef PLATFORM_FLUTTER_ENGINE_PROJECT_H_
-#define PLATFORM_FLUTTER_ENGINE_PROJECT_H_
+#ifndef PLATFORM_FLUTTER_FLUTTER_PROJECT_H_
+#define PLATFORM_FLUTTER_FLUTTER_PROJECT_H_
 
 #include <array>
 #include <cstdint>
@@ -48,4 +48,4 @@ class EngineProject {
 
 }  // namespace flutter
 
-#endif  // PLATFORM_FLUTTER_ENGINE_PROJECT_H_
+#endif  // PLATFORM_FLUTTER_FLUTTER_PROJECT_H_

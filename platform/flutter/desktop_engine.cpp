@@ -1,4 +1,4 @@
-#include "platform/flutter/engine.h"
+#include "platform/flutter/desktop_engine.h"
 
 #include <utility>
 
