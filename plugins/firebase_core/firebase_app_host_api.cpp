@@ -43,16 +43,10 @@ void HandleSwitch(FirebaseAppHostApi* api, Switch operation, const EncodableValu
   AnswerExceptions(reply, [&] {
     const auto& args = std::get<EncodableList>(message);
     const EncodableValue& encodable_app_name = args.at(0);
-    if (encodable_app_name.IsNull()) {
-      reply(ErrorReply("app_name_arg unexpectedly null."));
-      return;
-    }
+    if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) return;
     const auto& app_name = std::get<std::string>(encodable_app_name);
     const EncodableValue& encodable_enabled = args.at(1);
-    if (encodable_enabled.IsNull()) {
-      reply(ErrorReply("enabled_arg unexpectedly null."));
-      return;
-    }
+    if (AnswerNullArgument(encodable_enabled, "enabled_arg unexpectedly null.", reply)) return;
     bool enabled = std::get<bool>(encodable_enabled);
     (api->*operation)(app_name, enabled, ReplyWith(reply));
   });
@@ -63,10 +57,7 @@ void HandleDelete(FirebaseAppHostApi* api, const EncodableValue& message,
   AnswerExceptions(reply, [&] {
     const auto& args = std::get<EncodableList>(message);
     const EncodableValue& encodable_app_name = args.at(0);
-    if (encodable_app_name.IsNull()) {
-      reply(ErrorReply("app_name_arg unexpectedly null."));
-      return;
-    }
+    if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) return;
     api->Delete(std::get<std::string>(encodable_app_name), ReplyWith(reply));
   });
 }

@@ -30,50 +30,26 @@ void HandleInitializeApp(FirebaseCoreHostApi* api, const EncodableValue& message
   AnswerExceptions(reply, [&] {
     const auto& args = std::get<EncodableList>(message);
     const EncodableValue& encodable_app_name = args.at(0);
-    if (encodable_app_name.IsNull()) {
-      reply(ErrorReply("app_name_arg unexpectedly null."));
-      return;
-    }
+    if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) return;
     const auto& app_name = std::get<std::string>(encodable_app_name);
     const EncodableValue& encodable_request = args.at(1);
-    if (encodable_request.IsNull()) {
-      reply(ErrorReply("initialize_app_request_arg unexpectedly null."));
+    if (AnswerNullArgument(encodable_request, "initialize_app_request_arg unexpectedly null.",
+                           reply)) {
       return;
     }
     const auto& request = std::any_cast<const CoreFirebaseOptions&>(
         std::get<CustomEncodableValue>(encodable_request));
-    api->InitializeApp(app_name, request, [reply](ErrorOr<CoreInitializeResponse> output) {
-      if (output.holds_error()) {
-        reply(ErrorReply(output.error()));
-        return;
-      }
-      reply(SuccessReply(CustomEncodableValue(output.MoveValueOut())));
-    });
+    api->InitializeApp(app_name, request, ResultReply<CoreInitializeResponse>(reply));
   });
 }
 
 void HandleInitializeCore(FirebaseCoreHostApi* api, const MessageReply<>& reply) {
-  AnswerExceptions(reply, [&] {
-    api->InitializeCore([reply](ErrorOr<EncodableList> output) {
-      if (output.holds_error()) {
-        reply(ErrorReply(output.error()));
-        return;
-      }
-      reply(SuccessReply(EncodableValue(output.MoveValueOut())));
-    });
-  });
+  AnswerExceptions(reply, [&] { api->InitializeCore(ResultReply<EncodableList>(reply)); });
 }
 
 void HandleOptionsFromResource(FirebaseCoreHostApi* api, const MessageReply<>& reply) {
-  AnswerExceptions(reply, [&] {
-    api->OptionsFromResource([reply](ErrorOr<CoreFirebaseOptions> output) {
-      if (output.holds_error()) {
-        reply(ErrorReply(output.error()));
-        return;
-      }
-      reply(SuccessReply(CustomEncodableValue(output.MoveValueOut())));
-    });
-  });
+  AnswerExceptions(reply,
+                   [&] { api->OptionsFromResource(ResultReply<CoreFirebaseOptions>(reply)); });
 }
 
 }  // namespace

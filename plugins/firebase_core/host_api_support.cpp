@@ -22,6 +22,13 @@ flutter::EncodableValue SuccessReply(flutter::EncodableValue result) {
   return flutter::EncodableValue(std::move(list));
 }
 
+bool AnswerNullArgument(const flutter::EncodableValue& argument, std::string_view null_text,
+                        const flutter::MessageReply<>& reply) {
+  if (!argument.IsNull()) return false;
+  reply(ErrorReply(null_text));
+  return true;
+}
+
 std::string ChannelName(std::string_view channel, const std::string& suffix) {
   std::string name(channel);
   if (!suffix.empty()) name += "." + suffix;

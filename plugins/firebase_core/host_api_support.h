@@ -2,11 +2,14 @@
 #define PLUGINS_FIREBASE_CORE_HOST_API_SUPPORT_H_
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/flutter/basic_message_channel.h"
 #include "platform/flutter/encodable_value.h"
+#include "plugins/firebase_core/error_or.h"
 #include "plugins/firebase_core/flutter_error.h"
 
 namespace firebase_core_windows {
@@ -24,6 +27,31 @@ flutter::EncodableValue ErrorReply(std::string_view error_message);
 
 // [result].
 flutter::EncodableValue SuccessReply(flutter::EncodableValue result);
+
+// Answers a null `argument` with the bare-text envelope of `null_text`; returns whether it did.
+bool AnswerNullArgument(const flutter::EncodableValue& argument, std::string_view null_text,
+                        const flutter::MessageReply<>& reply);
+
+// The success value of a result: a record travels as a custom value, a list as itself.
+template <typename Record>
+flutter::EncodableValue ResultValue(Record record) {
+  return flutter::EncodableValue(flutter::CustomEncodableValue(std::move(record)));
+}
+inline flutter::EncodableValue ResultValue(flutter::EncodableList list) {
+  return flutter::EncodableValue(std::move(list));
+}
+
+// The result callback of an operation with a value: the error envelope, or [value].
+template <typename T>
+std::function<void(ErrorOr<T>)> ResultReply(const flutter::MessageReply<>& reply) {
+  return [reply](ErrorOr<T> output) {
+    if (output.holds_error()) {
+      reply(ErrorReply(output.error()));
+      return;
+    }
+    reply(SuccessReply(ResultValue(output.MoveValueOut())));
+  };
+}
 
 // Runs a handler's `body`. A standard exception that escapes it (a message of the wrong
 // shape, an argument of the wrong kind, or anything the operation raises before it returns) is
