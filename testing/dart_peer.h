@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/flutter/encodable_value.h"
-#include "platform/flutter/flutter_windows.h"
-#include "platform/flutter/message_codec.h"
+#include "platform/flutter/client_wrapper/encodable_value.h"
+#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/client_wrapper/message_codec.h"
 
 namespace testing_support {
 

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #endif
 
+#include "firebase/support/thread_annotations.h"
+
 namespace firebase {
 
 // Mutual exclusion for every lock of the runtime, in a recursive flavour (the owning thread
@@ -16,7 +18,10 @@ namespace firebase {
 // process go on, `Lock` then raises `std::system_error` instead of returning, so no caller
 // ever runs as if it held a lock it does not hold. (On Windows an abandoned mutex is the one
 // exception: the wait grants ownership, so `Lock` returns holding it after the report.)
-class Mutex {
+//
+// Errors: system failures raise `std::system_error` after the failed-check report.
+// Hold it through `MutexLock`; the bare `Lock`/`Unlock` pair is for the lock classes only.
+class CAPABILITY("mutex") Mutex {
  public:
   enum Mode {
     kModeNonRecursive = 0,
@@ -29,8 +34,8 @@ class Mutex {
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
-  void Lock();
-  void Unlock();
+  void Lock() ACQUIRE();
+  void Unlock() RELEASE();
 
  private:
 #if defined(_WIN32)
@@ -46,11 +51,11 @@ class Mutex {
   int mode_;
 };
 
-// Holds a `Mutex` for the length of a scope.
-class MutexLock {
+// Holds a `Mutex` for the length of a scope: the one way the runtime takes a lock.
+class SCOPED_CAPABILITY MutexLock {
  public:
-  explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
-  ~MutexLock() { mutex_.Unlock(); }
+  explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
+  ~MutexLock() RELEASE() { mutex_.Unlock(); }
 
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;

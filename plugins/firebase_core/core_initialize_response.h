@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/flutter/encodable_value.h"
+#include "platform/flutter/client_wrapper/encodable_value.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 
 namespace firebase_core_windows {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/flutter/binary_messenger.h"
-#include "platform/flutter/standard_message_codec.h"
+#include "platform/flutter/client_wrapper/binary_messenger.h"
+#include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/flutter_error.h"
 
 namespace firebase_core_windows {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/flutter/basic_message_channel.h"
+#include "platform/flutter/client_wrapper/basic_message_channel.h"
 #include "plugins/firebase_core/host_api_support.h"
 #include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 

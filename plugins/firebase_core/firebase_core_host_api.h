@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/flutter/binary_messenger.h"
-#include "platform/flutter/encodable_value.h"
-#include "platform/flutter/standard_message_codec.h"
+#include "platform/flutter/client_wrapper/binary_messenger.h"
+#include "platform/flutter/client_wrapper/encodable_value.h"
+#include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/error_or.h"

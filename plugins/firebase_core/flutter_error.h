@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/flutter/encodable_value.h"
+#include "platform/flutter/client_wrapper/encodable_value.h"
 
 namespace firebase_core_windows {
 

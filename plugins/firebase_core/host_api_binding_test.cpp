@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/flutter/flutter_engine.h"
-#include "platform/flutter/flutter_project.h"
+#include "platform/flutter/client_wrapper/flutter_engine.h"
+#include "platform/flutter/client_wrapper/flutter_project.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/firebase_app_host_api.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/flutter/basic_message_channel.h"
-#include "platform/flutter/encodable_value.h"
+#include "platform/flutter/client_wrapper/basic_message_channel.h"
+#include "platform/flutter/client_wrapper/encodable_value.h"
 #include "plugins/firebase_core/error_or.h"
 #include "plugins/firebase_core/flutter_error.h"
 

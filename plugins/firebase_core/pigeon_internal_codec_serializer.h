@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "platform/flutter/byte_stream_reader.h"
-#include "platform/flutter/byte_stream_writer.h"
-#include "platform/flutter/encodable_value.h"
-#include "platform/flutter/standard_codec_serializer.h"
+#include "platform/flutter/client_wrapper/byte_stream_reader.h"
+#include "platform/flutter/client_wrapper/byte_stream_writer.h"
+#include "platform/flutter/client_wrapper/encodable_value.h"
+#include "platform/flutter/client_wrapper/standard_codec_serializer.h"
 
 namespace firebase_core_windows {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/flutter/standard_message_codec.h"
+#include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/firebase_app_host_api.h"

@@ -1,0 +1,56 @@
+#ifndef FIREBASE_SUPPORT_WINDOWS_SUPPORT_H_
+#define FIREBASE_SUPPORT_WINDOWS_SUPPORT_H_
+
+// What the Windows files of the runtime share: <windows.h> included once, with the project's
+// settings, and a scoped handle. Include it only from `_windows.cpp` files; portable code never
+// sees Win32 types.
+
+#if !defined(_WIN32)
+#error "windows_support.h is for the Windows files only"
+#endif
+
+#include <windows.h>
+
+#include <utility>
+
+namespace firebase {
+
+// Owns one kernel handle (mutex, semaphore, thread, file) and closes it when destroyed.
+// Null and INVALID_HANDLE_VALUE both mean "no handle". Movable, not copyable.
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ~ScopedHandle() { Close(); }
+
+  ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Release()) {}
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+  bool IsValid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+  // Gives up ownership without closing.
+  HANDLE Release() { return std::exchange(handle_, nullptr); }
+  // Closes the handle it owns, then owns `handle`.
+  void Reset(HANDLE handle = nullptr) {
+    Close();
+    handle_ = handle;
+  }
+
+ private:
+  void Close() {
+    if (IsValid()) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+  HANDLE handle_ = nullptr;
+};
+
+}  // namespace firebase
+
+#endif  // FIREBASE_SUPPORT_WINDOWS_SUPPORT_H_

@@ -1,0 +1,80 @@
+#include "platform/flutter/client_wrapper/binary_messenger_impl.h"
+
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <utility>
+
+namespace flutter {
+namespace {
+
+// What all copies of one message's reply function share: the messenger (one reference, so it
+// outlives the engine if need be), the message's handle, and whether it has been answered.
+class ReplyState {
+ public:
+  ReplyState(FlutterDesktopMessengerRef messenger,
+             const FlutterDesktopMessageResponseHandle* handle)
+      : messenger_(FlutterDesktopMessengerAddRef(messenger)), handle_(handle) {}
+  ~ReplyState() { FlutterDesktopMessengerRelease(messenger_); }
+
+  ReplyState(const ReplyState&) = delete;
+  ReplyState& operator=(const ReplyState&) = delete;
+
+  void Send(const uint8_t* reply, size_t reply_size) {
+    if (answered_.exchange(true)) {
+      std::cerr << "Error: Response can be set only once. Ignoring duplicate response."
+                << std::endl;
+      return;
+    }
+    // Under the lock the engine cannot end between the check and the send.
+    FlutterDesktopMessengerRef messenger = FlutterDesktopMessengerLock(messenger_);
+    if (FlutterDesktopMessengerIsAvailable(messenger)) {
+      FlutterDesktopMessengerSendResponse(messenger, handle_, reply, reply_size);
+    }
+    FlutterDesktopMessengerUnlock(messenger);
+  }
+
+  bool answered() const { return answered_.load(); }
+
+ private:
+  FlutterDesktopMessengerRef messenger_;
+  const FlutterDesktopMessageResponseHandle* handle_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace
+
+void BinaryMessengerImpl::SetMessageHandler(const std::string& channel,
+                                            BinaryMessageHandler handler) {
+  if (!handler) {
+    FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, nullptr);
+    handlers_.erase(channel);
+    return;
+  }
+  BinaryMessageHandler& stored = handlers_[channel];
+  stored = std::move(handler);
+  FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), &ForwardToHandler, &stored);
+}
+
+void BinaryMessengerImpl::ForwardToHandler(FlutterDesktopMessengerRef messenger,
+                                           const FlutterDesktopMessage* message, void* user_data) {
+  // A copy, so that a handler that replaces its own channel's handler keeps running on
+  // something alive.
+  BinaryMessageHandler handler = *static_cast<BinaryMessageHandler*>(user_data);
+  auto state = std::make_shared<ReplyState>(messenger, message->response_handle);
+  BinaryReply reply = [state](const uint8_t* bytes, size_t size) { state->Send(bytes, size); };
+  const char* channel = message->channel;
+  try {
+    handler(message->message, message->message_size, std::move(reply));
+    return;
+  } catch (const std::exception& exception) {
+    std::cerr << "Error: the handler of channel " << channel << " failed: " << exception.what()
+              << std::endl;
+  } catch (...) {
+    std::cerr << "Error: the handler of channel " << channel << " failed." << std::endl;
+  }
+  if (!state->answered()) state->Send(nullptr, 0);
+}
+
+}  // namespace flutter

@@ -1,0 +1,38 @@
+#ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_BINARY_MESSENGER_IMPL_H_
+#define PLATFORM_FLUTTER_CLIENT_WRAPPER_BINARY_MESSENGER_IMPL_H_
+
+#include <map>
+#include <string>
+
+#include "platform/flutter/client_wrapper/binary_messenger.h"
+#include "platform/flutter/engine/flutter_windows.h"
+
+namespace flutter {
+
+// The BinaryMessenger over the engine's C messenger. It keeps the handlers that it has set
+// (the C interface only carries a pointer to them), so it must live as long as the engine may
+// deliver to them: the engine and the plugin registrars own theirs, and the engine removes
+// every handler when it ends, right after destroying the registrars.
+//
+// No exception leaves a handler towards the engine: one that escapes is written to standard
+// error, and a message not yet answered then gets the empty reply.
+class BinaryMessengerImpl : public BinaryMessenger {
+ public:
+  explicit BinaryMessengerImpl(FlutterDesktopMessengerRef messenger) : messenger_(messenger) {}
+
+  BinaryMessengerImpl(const BinaryMessengerImpl&) = delete;
+  BinaryMessengerImpl& operator=(const BinaryMessengerImpl&) = delete;
+
+  void SetMessageHandler(const std::string& channel, BinaryMessageHandler handler) override;
+
+ private:
+  static void ForwardToHandler(FlutterDesktopMessengerRef messenger,
+                               const FlutterDesktopMessage* message, void* user_data);
+
+  FlutterDesktopMessengerRef messenger_;
+  std::map<std::string, BinaryMessageHandler> handlers_;
+};
+
+}  // namespace flutter
+
+#endif  // PLATFORM_FLUTTER_CLIENT_WRAPPER_BINARY_MESSENGER_IMPL_H_

@@ -1,0 +1,38 @@
+#include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
+
+#include <utility>
+
+namespace flutter {
+
+PluginRegistrarManager& PluginRegistrarManager::GetInstance() {
+  // Never destroyed: an engine may end (and destroy registrars) during static teardown.
+  static PluginRegistrarManager* instance = new PluginRegistrarManager();
+  return *instance;
+}
+
+PluginRegistrarWindows* PluginRegistrarManager::GetRegistrar(
+    FlutterDesktopPluginRegistrarRef registrar) {
+  if (registrar == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_ptr<PluginRegistrarWindows>& wrapper = registrars_[registrar];
+  if (!wrapper) {
+    wrapper = std::make_unique<PluginRegistrarWindows>(registrar);
+    FlutterDesktopPluginRegistrarSetDestructionHandler(registrar, &OnRegistrarDestroyed);
+  }
+  return wrapper.get();
+}
+
+void PluginRegistrarManager::OnRegistrarDestroyed(FlutterDesktopPluginRegistrarRef registrar) {
+  PluginRegistrarManager& manager = GetInstance();
+  std::unique_ptr<PluginRegistrarWindows> wrapper;
+  {
+    std::lock_guard<std::mutex> lock(manager.mutex_);
+    auto found = manager.registrars_.find(registrar);
+    if (found == manager.registrars_.end()) return;
+    wrapper = std::move(found->second);
+    manager.registrars_.erase(found);
+  }
+  // Destroyed outside the lock: plugin destructors may ask for registrars themselves.
+}
+
+}  // namespace flutter

@@ -1,0 +1,37 @@
+#ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_MANAGER_H_
+#define PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_MANAGER_H_
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
+
+namespace flutter {
+
+// Keeps the one PluginRegistrarWindows of each registrar handle: made on first request,
+// destroyed (with its plugins) when the engine destroys the registrar. Process-wide, created on
+// first use and never destroyed; thread-safe.
+class PluginRegistrarManager {
+ public:
+  static PluginRegistrarManager& GetInstance();
+
+  PluginRegistrarManager(const PluginRegistrarManager&) = delete;
+  PluginRegistrarManager& operator=(const PluginRegistrarManager&) = delete;
+
+  // The wrapper of `registrar`; null for a null handle.
+  PluginRegistrarWindows* GetRegistrar(FlutterDesktopPluginRegistrarRef registrar);
+
+ private:
+  PluginRegistrarManager() = default;
+
+  static void OnRegistrarDestroyed(FlutterDesktopPluginRegistrarRef registrar);
+
+  std::mutex mutex_;
+  std::map<FlutterDesktopPluginRegistrarRef, std::unique_ptr<PluginRegistrarWindows>> registrars_;
+};
+
+}  // namespace flutter
+
+#endif  // PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_MANAGER_H_

@@ -1,0 +1,40 @@
+#ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_WINDOWS_H_
+#define PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_WINDOWS_H_
+
+#include <memory>
+#include <vector>
+
+#include "platform/flutter/client_wrapper/binary_messenger.h"
+#include "platform/flutter/client_wrapper/binary_messenger_impl.h"
+#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/client_wrapper/plugin.h"
+
+namespace flutter {
+
+// The C++ side of one plugin registrar handle: its messenger and the plugins registered
+// through it, which it owns. There is one per handle, made and destroyed by
+// PluginRegistrarManager; it goes when the engine destroys the registrar, and its plugins go
+// with it (in reverse order of addition), before its messenger.
+class PluginRegistrarWindows {
+ public:
+  explicit PluginRegistrarWindows(FlutterDesktopPluginRegistrarRef registrar);
+  ~PluginRegistrarWindows();
+
+  PluginRegistrarWindows(const PluginRegistrarWindows&) = delete;
+  PluginRegistrarWindows& operator=(const PluginRegistrarWindows&) = delete;
+
+  FlutterDesktopPluginRegistrarRef registrar() const { return registrar_; }
+  BinaryMessenger* messenger() { return &messenger_; }
+
+  // Takes ownership of `plugin` until the registrar goes.
+  void AddPlugin(std::unique_ptr<Plugin> plugin);
+
+ private:
+  FlutterDesktopPluginRegistrarRef registrar_;
+  BinaryMessengerImpl messenger_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+};
+
+}  // namespace flutter
+
+#endif  // PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_WINDOWS_H_

@@ -1,0 +1,253 @@
+#include "platform/flutter/client_wrapper/standard_codec_serializer.h"
+
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace flutter {
+namespace {
+
+enum Type : uint8_t {
+  kNull = 0,
+  kTrue = 1,
+  kFalse = 2,
+  kInt32 = 3,
+  kInt64 = 4,
+  kFloat64 = 6,
+  kString = 7,
+  kUInt8List = 8,
+  kInt32List = 9,
+  kInt64List = 10,
+  kFloat64List = 11,
+  kList = 12,
+  kMap = 13,
+  kFloat32List = 14,
+};
+
+template <typename T>
+T ReadElement(ByteStreamReader* stream) {
+  if constexpr (std::is_same_v<T, int32_t>) {
+    return stream->ReadInt32();
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    return stream->ReadInt64();
+  } else if constexpr (std::is_same_v<T, float>) {
+    return stream->ReadFloat();
+  } else {
+    return stream->ReadDouble();
+  }
+}
+
+template <typename T>
+void WriteElement(T value, ByteStreamWriter* stream) {
+  if constexpr (std::is_same_v<T, int32_t>) {
+    stream->WriteInt32(value);
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    stream->WriteInt64(value);
+  } else if constexpr (std::is_same_v<T, float>) {
+    stream->WriteFloat(value);
+  } else {
+    stream->WriteDouble(value);
+  }
+}
+
+// Reads a typed number list: size, padding to the element size, elements.
+template <typename T>
+std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
+  stream->ReadAlignment(sizeof(T));
+  if (stream->failed() || size > stream->BytesRemaining() / sizeof(T)) {
+    stream->Fail();
+    return {};
+  }
+  std::vector<T> list;
+  list.reserve(size);
+  for (size_t i = 0; i < size; ++i) list.push_back(ReadElement<T>(stream));
+  return list;
+}
+
+// Keeps the reader's nesting count right however the read of a nested value ends.
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
+  static const StandardCodecSerializer instance;
+  return instance;
+}
+
+EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) const {
+  if (stream->failed()) return EncodableValue();
+  if (stream->depth_ >= kMaxNestingDepth) {
+    stream->Fail();
+    return EncodableValue();
+  }
+  DepthGuard depth(stream->depth_);
+  uint8_t type = stream->ReadByte();
+  if (stream->failed()) return EncodableValue();
+  EncodableValue value = ReadValueOfType(type, stream);
+  // A value that failed halfway is not handed on, not even in part.
+  if (stream->failed()) return EncodableValue();
+  return value;
+}
+
+EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
+                                                        ByteStreamReader* stream) const {
+  switch (type) {
+    case kNull:
+      return EncodableValue();
+    case kTrue:
+      return EncodableValue(true);
+    case kFalse:
+      return EncodableValue(false);
+    case kInt32:
+      return EncodableValue(stream->ReadInt32());
+    case kInt64:
+      return EncodableValue(stream->ReadInt64());
+    case kFloat64:
+      stream->ReadAlignment(8);
+      return EncodableValue(stream->ReadDouble());
+    case kString: {
+      size_t size = ReadSize(stream);
+      if (stream->failed() || size > stream->BytesRemaining()) break;
+      std::string text(size, '\0');
+      if (size > 0) stream->ReadBytes(reinterpret_cast<uint8_t*>(&text[0]), size);
+      return EncodableValue(std::move(text));
+    }
+    case kUInt8List: {
+      size_t size = ReadSize(stream);
+      if (stream->failed() || size > stream->BytesRemaining()) break;
+      std::vector<uint8_t> bytes(size);
+      if (size > 0) stream->ReadBytes(bytes.data(), size);
+      return EncodableValue(std::move(bytes));
+    }
+    case kInt32List:
+      return EncodableValue(ReadNumberList<int32_t>(ReadSize(stream), stream));
+    case kInt64List:
+      return EncodableValue(ReadNumberList<int64_t>(ReadSize(stream), stream));
+    case kFloat32List:
+      return EncodableValue(ReadNumberList<float>(ReadSize(stream), stream));
+    case kFloat64List:
+      return EncodableValue(ReadNumberList<double>(ReadSize(stream), stream));
+    case kList: {
+      // Every element takes at least its type byte.
+      size_t size = ReadSize(stream);
+      if (stream->failed() || size > stream->BytesRemaining()) break;
+      EncodableList list;
+      list.reserve(size);
+      for (size_t i = 0; i < size && !stream->failed(); ++i) list.push_back(ReadValue(stream));
+      return EncodableValue(std::move(list));
+    }
+    case kMap: {
+      // Every entry takes at least two type bytes.
+      size_t size = ReadSize(stream);
+      if (stream->failed() || size > stream->BytesRemaining() / 2) break;
+      EncodableMap map;
+      for (size_t i = 0; i < size && !stream->failed(); ++i) {
+        EncodableValue key = ReadValue(stream);
+        EncodableValue value = ReadValue(stream);
+        // A repeated key keeps its last value, as an assignment per entry would.
+        map.insert_or_assign(std::move(key), std::move(value));
+      }
+      return EncodableValue(std::move(map));
+    }
+    default:
+      break;
+  }
+  stream->Fail();
+  return EncodableValue();
+}
+
+size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
+  uint8_t byte = stream->ReadByte();
+  if (byte < 254) return byte;
+  if (byte == 254) {
+    uint8_t bytes[2];
+    stream->ReadBytes(bytes, 2);
+    return static_cast<size_t>(bytes[0]) | static_cast<size_t>(bytes[1]) << 8;
+  }
+  return static_cast<uint32_t>(stream->ReadInt32());
+}
+
+void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) const {
+  if (size < 254) {
+    stream->WriteByte(static_cast<uint8_t>(size));
+  } else if (size <= 0xFFFF) {
+    stream->WriteByte(254);
+    stream->WriteByte(static_cast<uint8_t>(size));
+    stream->WriteByte(static_cast<uint8_t>(size >> 8));
+  } else if (size <= 0xFFFFFFFFu) {
+    stream->WriteByte(255);
+    stream->WriteInt32(static_cast<int32_t>(static_cast<uint32_t>(size)));
+  } else {
+    throw std::length_error("Value too large for the standard message codec");
+  }
+}
+
+void StandardCodecSerializer::WriteValue(const EncodableValue& value,
+                                         ByteStreamWriter* stream) const {
+  std::visit(
+      [this, stream](const auto& content) {
+        using T = std::decay_t<decltype(content)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          stream->WriteByte(kNull);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          stream->WriteByte(content ? kTrue : kFalse);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+          stream->WriteByte(kInt32);
+          stream->WriteInt32(content);
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          stream->WriteByte(kInt64);
+          stream->WriteInt64(content);
+        } else if constexpr (std::is_same_v<T, double>) {
+          stream->WriteByte(kFloat64);
+          stream->WriteAlignment(8);
+          stream->WriteDouble(content);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          stream->WriteByte(kString);
+          WriteSize(content.size(), stream);
+          stream->WriteBytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+        } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+          stream->WriteByte(kUInt8List);
+          WriteSize(content.size(), stream);
+          stream->WriteBytes(content.data(), content.size());
+        } else if constexpr (std::is_same_v<T, EncodableList>) {
+          stream->WriteByte(kList);
+          WriteSize(content.size(), stream);
+          for (const EncodableValue& element : content) WriteValue(element, stream);
+        } else if constexpr (std::is_same_v<T, EncodableMap>) {
+          stream->WriteByte(kMap);
+          WriteSize(content.size(), stream);
+          for (const auto& entry : content) {
+            WriteValue(entry.first, stream);
+            WriteValue(entry.second, stream);
+          }
+        } else if constexpr (std::is_same_v<T, CustomEncodableValue>) {
+          throw std::invalid_argument(std::string("No wire form for a custom value of type ") +
+                                      content.type().name() +
+                                      ": custom values need a serializer that knows them");
+        } else {
+          // Typed number lists.
+          using Element = typename T::value_type;
+          uint8_t type = std::is_same_v<Element, int32_t>   ? kInt32List
+                         : std::is_same_v<Element, int64_t> ? kInt64List
+                         : std::is_same_v<Element, float>   ? kFloat32List
+                                                            : kFloat64List;
+          stream->WriteByte(type);
+          WriteSize(content.size(), stream);
+          stream->WriteAlignment(sizeof(Element));
+          for (Element element : content) WriteElement(element, stream);
+        }
+      },
+      value.variant());
+}
+
+}  // namespace flutter

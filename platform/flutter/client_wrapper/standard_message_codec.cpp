@@ -1,0 +1,41 @@
+#include "platform/flutter/client_wrapper/standard_message_codec.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/flutter/client_wrapper/byte_stream_reader.h"
+#include "platform/flutter/client_wrapper/byte_stream_writer.h"
+
+namespace flutter {
+
+const StandardMessageCodec& StandardMessageCodec::GetInstance(
+    const StandardCodecSerializer* serializer) {
+  if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
+  // Never destroyed: channels and reply functions may still use a codec while static objects
+  // are torn down at exit.
+  static std::mutex* mutex = new std::mutex();
+  static auto* codecs = new std::map<const StandardCodecSerializer*, StandardMessageCodec*>();
+  std::lock_guard<std::mutex> lock(*mutex);
+  StandardMessageCodec*& codec = (*codecs)[serializer];
+  if (codec == nullptr) codec = new StandardMessageCodec(serializer);
+  return *codec;
+}
+
+std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
+    const uint8_t* binary_message, size_t message_size) const {
+  if (binary_message == nullptr || message_size == 0) return std::make_unique<EncodableValue>();
+  ByteBufferStreamReader reader(binary_message, message_size);
+  EncodableValue value = serializer_->ReadValue(&reader);
+  if (reader.failed() || reader.BytesRemaining() != 0) return nullptr;
+  return std::make_unique<EncodableValue>(std::move(value));
+}
+
+std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(
+    const EncodableValue& message) const {
+  auto encoded = std::make_unique<std::vector<uint8_t>>();
+  ByteBufferStreamWriter writer(encoded.get());
+  serializer_->WriteValue(message, &writer);
+  return encoded;
+}
+
+}  // namespace flutter

@@ -1,0 +1,97 @@
+#include "platform/flutter/engine/desktop_messenger.h"
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+FlutterDesktopMessenger::FlutterDesktopMessenger() = default;
+
+void FlutterDesktopMessenger::AddRef() { references_.fetch_add(1); }
+
+void FlutterDesktopMessenger::Release() {
+  if (references_.fetch_sub(1) == 1) delete this;
+}
+
+void FlutterDesktopMessenger::Lock() { mutex_.lock(); }
+
+void FlutterDesktopMessenger::Unlock() { mutex_.unlock(); }
+
+bool FlutterDesktopMessenger::IsAvailable() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return available_;
+}
+
+void FlutterDesktopMessenger::SetCallback(const std::string& channel,
+                                          FlutterDesktopMessageCallback callback, void* user_data) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // Once the engine has ended, a handler could never be called, and keeping it would keep a
+  // pointer into whatever the caller frees next.
+  if (!available_) return;
+  if (callback == nullptr) {
+    handlers_.erase(channel);
+  } else {
+    handlers_[channel] = Handler{callback, user_data};
+  }
+}
+
+void FlutterDesktopMessenger::Deliver(const char* channel, const uint8_t* message,
+                                      size_t message_size, TarvelDartSideReplyCallback reply,
+                                      void* user_data) {
+  Handler handler{nullptr, nullptr};
+  const FlutterDesktopMessageResponseHandle* handle = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto found = delivering_ ? handlers_.find(channel) : handlers_.end();
+    if (found != handlers_.end()) {
+      handler = found->second;
+      auto pending = std::make_unique<FlutterDesktopMessageResponseHandle>(
+          FlutterDesktopMessageResponseHandle{reply, user_data});
+      handle = pending.get();
+      pending_.emplace(handle, std::move(pending));
+    }
+  }
+  if (handler.callback == nullptr) {
+    reply(nullptr, 0, true, user_data);
+    return;
+  }
+  // The lock is not held while the handler runs: it may answer from another thread, which
+  // takes the lock, before it returns.
+  FlutterDesktopMessage delivered{sizeof(FlutterDesktopMessage), channel, message, message_size,
+                                  handle};
+  handler.callback(this, &delivered, handler.user_data);
+}
+
+void FlutterDesktopMessenger::SendResponse(const FlutterDesktopMessageResponseHandle* handle,
+                                           const uint8_t* data, size_t data_length) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto found = pending_.find(handle);
+  if (found == pending_.end()) {
+    // Answered before, or the engine ended: the handle is no longer ours to dereference.
+    std::cerr << "Error: response to a message that is not waiting for one; ignored." << std::endl;
+    return;
+  }
+  std::unique_ptr<FlutterDesktopMessageResponseHandle> answered = std::move(found->second);
+  pending_.erase(found);
+  answered->reply(data, data_length, true, answered->user_data);
+}
+
+void FlutterDesktopMessenger::StopDelivering() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  delivering_ = false;
+}
+
+void FlutterDesktopMessenger::ShutDown() {
+  std::map<const FlutterDesktopMessageResponseHandle*,
+           std::unique_ptr<FlutterDesktopMessageResponseHandle>>
+      dropped;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    delivering_ = false;
+    available_ = false;
+    handlers_.clear();
+    dropped.swap(pending_);
+  }
+  for (auto& entry : dropped) {
+    entry.second->reply(nullptr, 0, false, entry.second->user_data);
+  }
+}
