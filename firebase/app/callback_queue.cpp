@@ -7,6 +7,7 @@
 
 #include "firebase/app/log.h"
 #include "firebase/support/mutex.h"
+#include "firebase/support/scope_guard.h"
 #include "firebase/support/semaphore.h"
 
 namespace firebase {
@@ -53,11 +54,15 @@ void CallbackEntry::Execute() {
     executing_ = true;
     callback = callback_.get();
   }
-  // `executing_` keeps a concurrent Cancel away from the callback while it runs unlocked.
-  callback->Run();
   {
-    MutexLock lock(*execution_mutex_);
-    executing_ = false;
+    // `executing_` keeps a concurrent Cancel away from the callback while it runs unlocked;
+    // the guard clears it however the callback ends, so a throwing callback is still deleted
+    // (by Cancel below or by the entry's destructor).
+    ScopeGuard done([this] {
+      MutexLock lock(*execution_mutex_);
+      executing_ = false;
+    });
+    callback->Run();
   }
   Cancel();
 }
@@ -223,20 +228,29 @@ void RunPendingCallbacks() {
     g_dispatch_thread = std::this_thread::get_id();
     g_dispatch_thread_recorded = true;
   }
+  // Every reference this call holds (its own and one per dispatched entry) is given back
+  // however the call ends: a callback may throw.
   int32_t dispatched = 0;
-  queue->queue_mutex.Lock();
-  while (!queue->pending.empty()) {
-    std::shared_ptr<CallbackEntry> entry = std::move(queue->pending.front());
-    queue->pending.pop_front();
-    ++dispatched;
+  ScopeGuard release([&dispatched] { Release(dispatched + 1); });
+  for (;;) {
+    std::shared_ptr<CallbackEntry> entry;
+    {
+      MutexLock queue_lock(queue->queue_mutex);
+      if (queue->pending.empty()) break;
+      entry = std::move(queue->pending.front());
+      queue->pending.pop_front();
+      ++dispatched;
+    }
+    // The entry is dropped under the queue mutex, also when its callback throws, so that
+    // CancelCallback (which works on the entry under that mutex) never meets a freed one.
+    // Queue mutex, then execution mutex, should this be the last reference.
+    ScopeGuard drop([&entry, queue] {
+      MutexLock queue_lock(queue->queue_mutex);
+      entry.reset();
+    });
     // Callbacks run with no runtime lock held, so they may queue more work.
-    queue->queue_mutex.Unlock();
     entry->Execute();
-    queue->queue_mutex.Lock();
-    entry.reset();  // Queue mutex, then execution mutex, should this be the last reference.
   }
-  queue->queue_mutex.Unlock();
-  Release(dispatched + 1);
 }
 
 }  // namespace firebase

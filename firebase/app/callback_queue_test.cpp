@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +251,35 @@ TEST_F(CallbackQueueTest, CallbacksQueuedWhileDispatchingRunInTheSameCall) {
   });
   RunPendingCallbacks();
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "queued by first"}));
+  EXPECT_FALSE(IsCallbackModuleActive());
+}
+
+// A callback that throws (an empty CallbackStdFunction always does) must give back every
+// reference the dispatch held: after the matching release the module is inactive again, and
+// what was queued behind the throwing callback is still there for the next dispatch.
+TEST_F(CallbackQueueTest, ThrowingCallbackLeaksNoReference) {
+  MakeThisThreadTheDispatcher();
+  AcquireCallbackModule();
+  bool later_ran = false;
+  bool deleted = false;
+  struct Probe : Callback {
+    explicit Probe(bool* deleted) : deleted(deleted) {}
+    ~Probe() override { *deleted = true; }
+    void Run() override { throw std::runtime_error("callback failed"); }
+    bool* deleted;
+  };
+  OnWorker([&] {
+    QueueCallback(std::make_unique<Probe>(&deleted));
+    QueueCallback(std::make_unique<CallbackStdFunction>(std::function<void()>()));
+    QueueCallback(Fn([&] { later_ran = true; }));
+  });
+  EXPECT_THROW(RunPendingCallbacks(), std::runtime_error);
+  EXPECT_TRUE(deleted) << "the throwing callback is deleted";
+  EXPECT_THROW(RunPendingCallbacks(), std::bad_function_call);
+  EXPECT_FALSE(later_ran);
+  RunPendingCallbacks();
+  EXPECT_TRUE(later_ran);
+  ReleaseCallbackModule();
   EXPECT_FALSE(IsCallbackModuleActive());
 }
 

@@ -3,6 +3,7 @@
 #include <flatbuffers/flatbuffers.h>
 #include <flatbuffers/idl.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,32 @@ bool VerifyConfigBuffer(const uint8_t* data, size_t size) {
   if (root == 0 || root >= size) return false;
   flatbuffers::Verifier verifier(data, size);
   return fbs::VerifyGoogleServicesBuffer(verifier);
+}
+
+// The embedded schema is ours; the library may still throw (out of memory), which is a parse
+// failure like any other.
+bool ParseSchema(flatbuffers::Parser* parser) {
+  try {
+    return parser->Parse(kGoogleServicesSchema.data);
+  } catch (const std::exception& exception) {
+    parser->error_ = exception.what();
+    return false;
+  }
+}
+
+// The config text is JSON and nothing else. The parser's full entry point also takes the schema
+// language, whose `include` opens any path the text names (and throws for files it cannot
+// size), so a config file could read other files or end the process. The JSON-only entry
+// parses one object against the schema's root type and refuses directives. Whatever the library
+// throws becomes the parse error.
+bool ParseJsonOnly(flatbuffers::Parser* parser, const char* json, std::string* error) {
+  try {
+    return parser->ParseJson(json);
+  } catch (const std::exception& exception) {
+    *error = exception.what();
+    if (error->empty()) *error = "parser failure";
+    return false;
+  }
 }
 
 // The chosen client: the first whose client_info.android_client_info.package_name is set.
@@ -97,16 +124,22 @@ AppOptions* ParseConfigJson(const char* json, AppOptions* options) {
   flatbuffers::IDLOptions parser_options;
   parser_options.skip_unexpected_fields_in_json = true;
   flatbuffers::Parser parser(parser_options);
-  bool parse_schema_ok = parser.Parse(kGoogleServicesSchema.data);
+  bool parse_schema_ok = ParseSchema(&parser);
   if (!AssertLoggedMessage(parse_schema_ok, "Failed to load Firebase resource schema: %s.",
                            parser.error_.c_str())) {
     return nullptr;
   }
-  if (json == nullptr || !parser.Parse(json)) {
+  std::string parse_error;
+  if (json == nullptr) {
+    parse_error = "no config text";
+  } else if (!ParseJsonOnly(&parser, json, &parse_error)) {
+    if (parse_error.empty()) parse_error = parser.error_;
+  }
+  if (!parse_error.empty()) {
     LogError(
         "Failed to parse Firebase config: %s. Check the config string passed to "
         "App::CreateFromJsonConfig()",
-        json == nullptr ? "no config text" : parser.error_.c_str());
+        parse_error.c_str());
     return nullptr;
   }
   if (!VerifyConfigBuffer(parser.builder_.GetBufferPointer(), parser.builder_.GetSize())) {

@@ -169,6 +169,27 @@ TEST_F(ConfigLoaderTest, FailureKeepsFieldsAlreadyWrittenToTheCallersRecord) {
   EXPECT_STREQ(options.api_key(), "mine");
 }
 
+// A config file is JSON data, never schema text: a directive could make the parser open any
+// path (and a device or pipe made it throw out of the process).
+TEST_F(ConfigLoaderTest, SchemaDirectivesInConfigTextAreRefused) {
+  TempDir dir;
+  std::string schema = dir.WriteFile("extra.fbs", "attribute \"extra\";\n");
+  const std::string texts[] = {
+      "include \"" + schema + "\";\n" + kFullConfig,
+      std::string("include \"/dev/zero\";\n") + kFullConfig,
+      std::string("attribute \"x\";\n") + kFullConfig,
+      std::string(kFullConfig) + "\nroot_type GoogleServices;",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    LogCapture capture;
+    EXPECT_EQ(ParseConfigJson(text.c_str(), nullptr), nullptr);
+    auto errors = capture.Texts(kLogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Failed to parse Firebase config: ", 0), 0u) << errors[0];
+  }
+}
+
 TEST_F(ConfigLoaderTest, DeeplyNestedJsonIsRejectedWithoutCrashing) {
   std::string json = R"({"project_info": {"project_id": "p"}, "unknown": )";
   json += std::string(5000, '[') + std::string(5000, ']') + "}";

@@ -18,52 +18,56 @@ int CompareFloat(F a, F b) {
   return 0;
 }
 
-template <typename F>
-int CompareFloatLists(const std::vector<F>& a, const std::vector<F>& b) {
-  size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < common; ++i) {
-    int order = CompareFloat(a[i], b[i]);
+int Compare(const EncodableValue& a, const EncodableValue& b);
+
+// Three-way comparison of two sequences, element by element, then by length. Each element
+// pair is compared once, so the cost is linear in the size of the values however deeply they
+// nest (two-sided `<` tests would double the work at every level of equal nested lists).
+template <typename Sequence, typename CompareElements>
+int CompareSequences(const Sequence& a, const Sequence& b, CompareElements compare) {
+  auto ia = a.begin();
+  auto ib = b.begin();
+  for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
+    int order = compare(*ia, *ib);
     if (order != 0) return order;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
 
-// Three-way comparison of two values of the same kind, except custom values (which have an
-// equality and an order of their own).
+// Three-way comparison of two values of the same kind.
 template <typename T>
 int CompareSameKind(const T& a, const T& b) {
   if constexpr (std::is_floating_point_v<T>) {
     return CompareFloat(a, b);
   } else if constexpr (std::is_same_v<T, std::vector<float>> ||
                        std::is_same_v<T, std::vector<double>>) {
-    return CompareFloatLists(a, b);
+    return CompareSequences(a, b, [](auto x, auto y) { return CompareFloat(x, y); });
   } else if constexpr (std::is_same_v<T, std::monostate>) {
     return 0;
   } else if constexpr (std::is_same_v<T, EncodableList>) {
-    size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < common; ++i) {
-      if (a[i] < b[i]) return -1;
-      if (b[i] < a[i]) return 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+    return CompareSequences(a, b, &Compare);
   } else if constexpr (std::is_same_v<T, EncodableMap>) {
-    auto ia = a.begin();
-    auto ib = b.begin();
-    for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
-      if (ia->first < ib->first) return -1;
-      if (ib->first < ia->first) return 1;
-      if (ia->second < ib->second) return -1;
-      if (ib->second < ia->second) return 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+    return CompareSequences(a, b, [](const auto& x, const auto& y) {
+      int order = Compare(x.first, y.first);
+      return order != 0 ? order : Compare(x.second, y.second);
+    });
   } else {
+    // Scalars, text, integer lists and custom values (whose `<` is a leaf comparison).
     if (a < b) return -1;
     if (b < a) return 1;
     return 0;
   }
+}
+
+int Compare(const EncodableValue& a, const EncodableValue& b) {
+  if (a.index() != b.index()) return a.index() < b.index() ? -1 : 1;
+  return std::visit(
+      [&b](const auto& a_value) {
+        using T = std::decay_t<decltype(a_value)>;
+        return CompareSameKind(a_value, *std::get_if<T>(&b.variant()));
+      },
+      a.variant());
 }
 
 }  // namespace
@@ -100,19 +104,6 @@ bool operator==(const EncodableValue& a, const EncodableValue& b) {
       a.variant());
 }
 
-bool operator<(const EncodableValue& a, const EncodableValue& b) {
-  if (a.index() != b.index()) return a.index() < b.index();
-  return std::visit(
-      [&b](const auto& a_value) {
-        using T = std::decay_t<decltype(a_value)>;
-        const T& b_value = *std::get_if<T>(&b.variant());
-        if constexpr (std::is_same_v<T, CustomEncodableValue>) {
-          return a_value < b_value;
-        } else {
-          return CompareSameKind(a_value, b_value) < 0;
-        }
-      },
-      a.variant());
-}
+bool operator<(const EncodableValue& a, const EncodableValue& b) { return Compare(a, b) < 0; }
 
 }  // namespace flutter

@@ -141,8 +141,10 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       // Every element takes at least its type byte.
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->BytesRemaining()) break;
+      // No reservation from the claimed size: each nested level could claim the bytes left,
+      // and reserving that many values at every level would reserve thousands of times the
+      // message. The list grows with what really decodes.
       EncodableList list;
-      list.reserve(size);
       for (size_t i = 0; i < size && !stream->failed(); ++i) list.push_back(ReadValue(stream));
       return EncodableValue(std::move(list));
     }

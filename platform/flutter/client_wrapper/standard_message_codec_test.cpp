@@ -2,13 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Counts the bytes that this thread asks for while `g_counting` is set, so a test can see what
+// a decode reserves. Replacing the global allocation functions is the portable way to see
+// every allocation of the standard containers.
+namespace {
+thread_local bool g_counting = false;
+thread_local size_t g_bytes_requested = 0;
+}  // namespace
+
+void* operator new(size_t size) {
+  if (g_counting) g_bytes_requested += size;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace flutter {
 namespace {
@@ -198,6 +219,49 @@ TEST(StandardMessageCodecTest, NestingIsLimited) {
   for (int i = 0; i < limit; ++i) maps.insert(maps.end(), {0x0D, 0x01, 0x00});
   maps.push_back(0x00);
   EXPECT_EQ(Codec().DecodeMessage(maps), nullptr);
+}
+
+// Equal keys that nest deeply must not cost more than their size to compare: a map whose two
+// keys are equal lists 60 deep once took 2^60 steps to decode.
+TEST(StandardMessageCodecTest, EqualDeeplyNestedKeysDecodeQuickly) {
+  const int depth = 60;
+  Bytes key;
+  for (int i = 0; i < depth; ++i) key.insert(key.end(), {0x0C, 0x01});
+  key.push_back(0x00);
+  Bytes message = {0x0D, 0x02};
+  message = Concat(Concat(message, key), {0x03, 1, 0, 0, 0});
+  message = Concat(Concat(message, key), {0x03, 2, 0, 0, 0});
+  ASSERT_LT(message.size(), 260u);
+
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  ASSERT_NE(decoded, nullptr);
+  // The repeated key keeps the last value.
+  const auto& map = std::get<EncodableMap>(*decoded);
+  ASSERT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.begin()->second, EncodableValue(int32_t{2}));
+}
+
+// Lists nested 63 deep, each claiming every byte left, in a 1 MiB message: what a decode
+// reserves must stay in proportion to the message, not to the claims times the depth.
+TEST(StandardMessageCodecTest, NestedSizeClaimsReserveLittle) {
+  const size_t total = 1 << 20;
+  Bytes message;
+  for (int level = 0; level < 63; ++level) {
+    uint32_t claim = static_cast<uint32_t>(total - message.size() - 6);
+    message.insert(message.end(), {0x0C, 0xFF});
+    for (int shift = 0; shift < 32; shift += 8) message.push_back(uint8_t(claim >> shift));
+  }
+  message.resize(total, 0xFF);  // Unknown type bytes: the decode fails right there.
+
+  g_bytes_requested = 0;
+  g_counting = true;
+  std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
+  g_counting = false;
+  EXPECT_EQ(decoded, nullptr);
+  EXPECT_LT(g_bytes_requested, total);
 }
 
 TEST(StandardMessageCodecTest, RandomBytesNeverCrashAndWhatDecodesRoundTrips) {
