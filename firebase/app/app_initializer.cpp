@@ -5,23 +5,24 @@
 
 #include "firebase/app/log.h"
 #include "firebase/support/mutex.h"
+#include "firebase/support/no_destructor.h"
 
 namespace firebase {
 namespace {
 
 using InitializerMap = std::map<std::string, AppInitializerEntry*>;
 
+// Never destroyed: modules may register from static initialisers of any translation unit.
 Mutex& InitializerMutex() {
-  // Never destroyed: modules may register from static initialisers of any translation unit.
-  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+  static NoDestructor<Mutex> mutex(Mutex::kModeRecursive);
   return *mutex;
 }
 
 // Built during static initialisation, before any thread can race for it.
 [[maybe_unused]] Mutex& g_initializer_mutex = InitializerMutex();
 
-// Guarded by the initializer mutex; created by the first registration, never freed.
-InitializerMap* g_initializers = nullptr;
+// Created by the first registration, never freed.
+InitializerMap* g_initializers GUARDED_BY(InitializerMutex()) = nullptr;
 
 std::atomic<int> g_unique_id_counter{0};
 

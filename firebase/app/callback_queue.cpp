@@ -7,6 +7,7 @@
 
 #include "firebase/app/log.h"
 #include "firebase/support/mutex.h"
+#include "firebase/support/no_destructor.h"
 #include "firebase/support/scope_guard.h"
 #include "firebase/support/semaphore.h"
 
@@ -15,7 +16,7 @@ namespace firebase {
 class CallbackEntry {
  public:
   CallbackEntry(std::unique_ptr<Callback> callback, Mutex* execution_mutex)
-      : callback_(std::move(callback)), execution_mutex_(execution_mutex) {}
+      : execution_mutex_(execution_mutex), callback_(std::move(callback)) {}
   // An entry that goes away unrun discards its callback.
   ~CallbackEntry() { Cancel(); }
 
@@ -28,9 +29,9 @@ class CallbackEntry {
   void Execute();
 
  private:
-  std::unique_ptr<Callback> callback_;  // Guarded by the execution mutex.
-  Mutex* execution_mutex_;              // The queue's; outlives every entry.
-  bool executing_ = false;              // Guarded by the execution mutex.
+  Mutex* execution_mutex_;  // The queue's; outlives every entry.
+  std::unique_ptr<Callback> callback_ GUARDED_BY(*execution_mutex_);
+  bool executing_ GUARDED_BY(*execution_mutex_) = false;
 };
 
 bool CallbackEntry::Cancel() {
@@ -83,35 +84,35 @@ struct CallbackQueue {
     pending.clear();  // Queue mutex, then execution mutex (each dropped entry cancels).
   }
 
-  std::list<std::shared_ptr<CallbackEntry>> pending;  // Guarded by `queue_mutex`.
   Mutex queue_mutex;
-  Mutex execution_mutex;
+  // Taken inside the queue mutex (an entry dropped from the queue cancels itself).
+  Mutex execution_mutex ACQUIRED_AFTER(queue_mutex);
+  std::list<std::shared_ptr<CallbackEntry>> pending GUARDED_BY(queue_mutex);
 };
 
+// Never destroyed: apps and queued work may be released from late destructors.
 Mutex& ModuleMutex() {
-  // Never destroyed: apps and queued work may be released from late destructors.
-  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+  static NoDestructor<Mutex> mutex(Mutex::kModeRecursive);
   return *mutex;
 }
 
 // Built during static initialisation, before any thread can race for it.
 [[maybe_unused]] Mutex& g_module_mutex = ModuleMutex();
 
-// Guarded by the module mutex. `g_queue` exists exactly while `g_ref_count` is above 0.
-int32_t g_ref_count = 0;
-CallbackQueue* g_queue = nullptr;
-std::thread::id g_dispatch_thread;
-bool g_dispatch_thread_recorded = false;
+// `g_queue` exists exactly while `g_ref_count` is above 0.
+int32_t g_ref_count GUARDED_BY(ModuleMutex()) = 0;
+CallbackQueue* g_queue GUARDED_BY(ModuleMutex()) = nullptr;
+std::thread::id g_dispatch_thread GUARDED_BY(ModuleMutex());
+bool g_dispatch_thread_recorded GUARDED_BY(ModuleMutex()) = false;
 
-// Callers hold the module mutex.
-void AcquireLocked() {
+void AcquireLocked() REQUIRES(ModuleMutex()) {
   if (g_ref_count == 0) g_queue = new CallbackQueue();
   ++g_ref_count;
 }
 
-// Callers hold the module mutex. Returns the queue to destroy once the caller has left the
-// module mutex (null while references remain).
-CallbackQueue* ReleaseLocked(int32_t count) {
+// Returns the queue to destroy once the caller has left the module mutex (null while
+// references remain).
+CallbackQueue* ReleaseLocked(int32_t count) REQUIRES(ModuleMutex()) {
   if (g_ref_count == 0) {
     LogWarning("Callback module already shut down");
     return nullptr;

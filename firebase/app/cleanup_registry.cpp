@@ -2,27 +2,31 @@
 
 #include <algorithm>
 
+#include "firebase/support/no_destructor.h"
+
 namespace firebase {
 namespace {
 
 using OwnerMap = std::map<void*, CleanupRegistry*>;
 
-Mutex& OwnerMapMutex() {
-  // Never destroyed: registries may live in static objects that go away after it would.
-  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+}  // namespace
+
+Mutex& CleanupRegistry::OwnerMapMutex() {
+  static NoDestructor<Mutex> mutex(Mutex::kModeRecursive);
   return *mutex;
 }
 
+namespace {
+
 // Built during static initialisation, before any thread can race for it.
-[[maybe_unused]] Mutex& g_owner_map_mutex = OwnerMapMutex();
+[[maybe_unused]] Mutex& g_owner_map_mutex = CleanupRegistry::OwnerMapMutex();
 
-// Guarded by the owner-map mutex. Created with the first registry and deleted by the
-// destruction of a registry that leaves it empty. Other registries may still be alive then
-// (with no owners), so every use copes with its absence and attaching creates it again.
-OwnerMap* g_owner_map = nullptr;
+// Created with the first registry and deleted by the destruction of a registry that leaves it
+// empty. Other registries may still be alive then (with no owners), so every use copes with
+// its absence and attaching creates it again.
+OwnerMap* g_owner_map GUARDED_BY(CleanupRegistry::OwnerMapMutex()) = nullptr;
 
-// Callers hold the owner-map mutex.
-OwnerMap& OwnerMapInstance() {
+OwnerMap& OwnerMapInstance() REQUIRES(CleanupRegistry::OwnerMapMutex()) {
   if (g_owner_map == nullptr) g_owner_map = new OwnerMap();
   return *g_owner_map;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "firebase/support/mutex.h"
+#include "firebase/support/thread_annotations.h"
 
 namespace firebase {
 
@@ -44,15 +45,19 @@ class CleanupRegistry {
   // The registry `owner` is attached to, or null.
   static CleanupRegistry* ForOwner(void* owner);
 
+  // Guards the process-wide owner map and every registry's owners. Built during static
+  // initialisation and never destroyed: registries may live in static objects. Public so that
+  // lock annotations can name it; nothing else takes it.
+  static Mutex& OwnerMapMutex();
+
  private:
-  // Removes `owner` from the owner map and from its registry's owners; the caller holds the
-  // owner-map mutex.
-  static void UnmapOwner(void* owner);
+  // Removes `owner` from the owner map and from its registry's owners.
+  static void UnmapOwner(void* owner) REQUIRES(OwnerMapMutex());
 
   Mutex mutex_;
-  std::map<void*, CleanupFunction> entries_;  // Guarded by `mutex_`.
-  bool cleaned_ = false;                      // Guarded by `mutex_`.
-  std::vector<void*> owners_;                 // Guarded by the owner-map mutex.
+  std::map<void*, CleanupFunction> entries_ GUARDED_BY(mutex_);
+  bool cleaned_ GUARDED_BY(mutex_) = false;
+  std::vector<void*> owners_ GUARDED_BY(OwnerMapMutex());
 };
 
 }  // namespace firebase

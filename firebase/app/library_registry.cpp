@@ -26,11 +26,9 @@ const BuiltinLibrary kBuiltinLibraries[] = {
 // Outer SDKs, most specific first.
 const char* const kOuterSdks[] = {"rora-reded", "fire-mono", "fire-cpp"};
 
-// Guarded by the registry mutex.
-LibraryRegistry* g_library_registry = nullptr;
+LibraryRegistry* g_library_registry GUARDED_BY(RegistryMutex()) = nullptr;
 
-// Callers hold the registry mutex.
-LibraryRegistry& Registry() {
+LibraryRegistry& Registry() REQUIRES(RegistryMutex()) {
   if (g_library_registry == nullptr) g_library_registry = new LibraryRegistry();
   return *g_library_registry;
 }

@@ -17,8 +17,9 @@ namespace {
 
 using testing_support::LogCapture;
 
-// Static initialisers of any file may lock the registry mutex (recursively, too).
-const bool g_registry_mutex_locked_before_main = [] {
+// Static initialisers of any file may lock the registry mutex (recursively, too; the analysis
+// does not model recursive locks).
+const bool g_registry_mutex_locked_before_main = []() NO_THREAD_SAFETY_ANALYSIS {
   MutexLock outer(RegistryMutex());
   MutexLock inner(RegistryMutex());
   return true;

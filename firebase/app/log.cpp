@@ -1,5 +1,6 @@
 #include "firebase/app/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,22 +8,25 @@
 #include "firebase/app/log_internal.h"
 #include "firebase/support/failed_check.h"
 #include "firebase/support/mutex.h"
+#include "firebase/support/no_destructor.h"
 
 namespace firebase {
 namespace {
 
-// Constant-initialised, so they hold their start values before any static constructor runs.
-LogLevel g_min_level = kLogLevelInfo;
-LogSink g_sink = DefaultLogSink;
-void* g_sink_data = nullptr;
-char g_message[512];
-
 // Created by whichever logging call comes first (thread-safe local static) and never
 // destroyed, so that logging from other threads or late destructors stays safe.
 Mutex& LogMutex() {
-  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+  static NoDestructor<Mutex> mutex(Mutex::kModeRecursive);
   return *mutex;
 }
+
+// Constant-initialised, so they hold their start values before any static constructor runs.
+// The level is read by every log call before the lock: an atomic, so that a change from
+// another thread is not a data race.
+std::atomic<LogLevel> g_min_level{kLogLevelInfo};
+LogSink g_sink GUARDED_BY(LogMutex()) = DefaultLogSink;
+void* g_sink_data GUARDED_BY(LogMutex()) = nullptr;
+char g_message[512] GUARDED_BY(LogMutex());
 
 void ReportFailedCheckAsAssert(const char* expression) { LogAt(kLogLevelAssert, "%s", expression); }
 
@@ -71,7 +75,10 @@ void SetLogSink(LogSink sink, void* callback_data) {
 }
 
 LogSink GetLogSink(void** callback_data) {
-  if (!AssertLogged(callback_data)) return g_sink;
+  if (!AssertLogged(callback_data)) {
+    MutexLock lock(LogMutex());
+    return g_sink;
+  }
   MutexLock lock(LogMutex());
   *callback_data = g_sink_data;
   return g_sink;

@@ -5,19 +5,20 @@
 #include "firebase/app/log.h"
 #include "firebase/app/log_internal.h"
 #include "firebase/support/mutex.h"
+#include "firebase/support/no_destructor.h"
 
 namespace firebase {
 namespace {
 
-// Guards the debugger buffer. Built on first use and kept for the life of the process, so a
-// message logged from a late static destructor never meets a destroyed mutex.
+// Guards the debugger buffer. Built during static initialisation and kept for the life of the
+// process, so a message logged from a late static destructor never meets a destroyed mutex.
 Mutex& PlatformMutex() {
-  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+  static NoDestructor<Mutex> mutex(Mutex::kModeRecursive);
   return *mutex;
 }
-Mutex& g_platform_mutex_at_startup = PlatformMutex();
+[[maybe_unused]] Mutex& g_platform_mutex_at_startup = PlatformMutex();
 
-char g_debugger_buffer[1024];
+char g_debugger_buffer[1024] GUARDED_BY(PlatformMutex());
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "firebase/app/logger.h"
 
+#include "firebase/support/no_destructor.h"
+
 namespace firebase {
 
 LoggerBase::~LoggerBase() = default;
@@ -39,8 +41,8 @@ void SystemLogger::WriteV(LogLevel level, const char* format, va_list args) cons
   firebase::LogAtV(level, format, args);
 }
 
-SystemLogger& SystemLogger::Instance() {
-  static SystemLogger* instance = new SystemLogger();
+SystemLogger& SystemLogger::GetInstance() {
+  static NoDestructor<SystemLogger> instance;
   return *instance;
 }
 

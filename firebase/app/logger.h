@@ -34,7 +34,7 @@ class SystemLogger : public LoggerBase {
   LogLevel GetMinLevel() const override;
   void WriteV(LogLevel level, const char* format, va_list args) const override;
 
-  static SystemLogger& Instance();
+  static SystemLogger& GetInstance();
 };
 
 // A logger with its own level (Verbose at start) in front of a parent: a message passes its

@@ -22,16 +22,16 @@ class LoggerTest : public ::testing::Test {
 };
 
 TEST_F(LoggerTest, SystemLoggerLevelIsTheProcessWideLevel) {
-  SystemLogger::Instance().SetMinLevel(kLogLevelError);
+  SystemLogger::GetInstance().SetMinLevel(kLogLevelError);
   EXPECT_EQ(GetMinLogLevel(), kLogLevelError);
   SetMinLogLevel(kLogLevelDebug);
-  EXPECT_EQ(SystemLogger::Instance().GetMinLevel(), kLogLevelDebug);
+  EXPECT_EQ(SystemLogger::GetInstance().GetMinLevel(), kLogLevelDebug);
 }
 
 TEST_F(LoggerTest, MessagesPassTheLoggerLevelAndThenTheProcessWideLevel) {
   LogCapture capture;
   SetMinLogLevel(kLogLevelInfo);
-  Logger logger(&SystemLogger::Instance());
+  Logger logger(&SystemLogger::GetInstance());
   EXPECT_EQ(logger.GetMinLevel(), kLogLevelVerbose);
 
   logger.LogDebug("debug dropped by the process-wide level");
@@ -51,7 +51,7 @@ TEST_F(LoggerTest, MessagesPassTheLoggerLevelAndThenTheProcessWideLevel) {
 
 TEST_F(LoggerTest, LoggerLevelDoesNotChangeTheProcessWideLevel) {
   SetMinLogLevel(kLogLevelInfo);
-  Logger logger(&SystemLogger::Instance());
+  Logger logger(&SystemLogger::GetInstance());
   logger.SetMinLevel(kLogLevelAssert);
   EXPECT_EQ(GetMinLogLevel(), kLogLevelInfo);
 }

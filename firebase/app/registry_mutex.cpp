@@ -1,10 +1,11 @@
 #include "firebase/app/registry_mutex.h"
 
+#include "firebase/support/no_destructor.h"
+
 namespace firebase {
 
 Mutex& RegistryMutex() {
-  // Never destroyed: registries may be used by late destructors and other threads.
-  static Mutex* mutex = new Mutex(Mutex::kModeRecursive);
+  static NoDestructor<Mutex> mutex(Mutex::kModeRecursive);
   return *mutex;
 }
 

@@ -115,7 +115,8 @@ std::string VariantAccessText() {
 }
 std::string AnyCastText() {
   try {
-    const CoreFirebaseOptions& options = std::any_cast<const CoreFirebaseOptions&>(std::any(1));
+    std::any value(1);
+    const CoreFirebaseOptions& options = std::any_cast<const CoreFirebaseOptions&>(value);
     (void)options;
   } catch (const std::bad_any_cast& exception) {
     return exception.what();

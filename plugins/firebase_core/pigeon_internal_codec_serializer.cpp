@@ -4,6 +4,8 @@
 #include <typeinfo>
 #include <variant>
 
+#include "firebase/support/no_destructor.h"
+
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 
@@ -11,7 +13,7 @@ namespace firebase_core_windows {
 
 const PigeonInternalCodecSerializer& PigeonInternalCodecSerializer::SharedInstance() {
   // Never destroyed: the codec bound to it is kept until the process ends.
-  static const PigeonInternalCodecSerializer* instance = new PigeonInternalCodecSerializer();
+  static const firebase::NoDestructor<PigeonInternalCodecSerializer> instance;
   return *instance;
 }
 

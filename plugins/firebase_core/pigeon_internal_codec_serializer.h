@@ -8,6 +8,11 @@
 #include "platform/flutter/client_wrapper/encodable_value.h"
 #include "platform/flutter/client_wrapper/standard_codec_serializer.h"
 
+namespace firebase {
+template <typename T>
+class NoDestructor;
+}  // namespace firebase
+
 namespace firebase_core_windows {
 
 // Teaches the standard codec the Core plugin's two records: custom values holding exactly a
@@ -34,6 +39,7 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
                                           flutter::ByteStreamReader* stream) const override;
 
  private:
+  friend class firebase::NoDestructor<PigeonInternalCodecSerializer>;
   PigeonInternalCodecSerializer() = default;
 };
 

@@ -9,6 +9,22 @@
 namespace flutter {
 namespace {
 
+// Holds the messenger lock of the C interface for the length of a scope.
+class ScopedMessengerLock {
+ public:
+  explicit ScopedMessengerLock(FlutterDesktopMessengerRef messenger)
+      : messenger_(FlutterDesktopMessengerLock(messenger)) {}
+  ~ScopedMessengerLock() { FlutterDesktopMessengerUnlock(messenger_); }
+
+  ScopedMessengerLock(const ScopedMessengerLock&) = delete;
+  ScopedMessengerLock& operator=(const ScopedMessengerLock&) = delete;
+
+  FlutterDesktopMessengerRef messenger() const { return messenger_; }
+
+ private:
+  FlutterDesktopMessengerRef messenger_;
+};
+
 // What all copies of one message's reply function share: the messenger (one reference, so it
 // outlives the engine if need be), the message's handle, and whether it has been answered.
 class ReplyState {
@@ -28,11 +44,10 @@ class ReplyState {
       return;
     }
     // Under the lock the engine cannot end between the check and the send.
-    FlutterDesktopMessengerRef messenger = FlutterDesktopMessengerLock(messenger_);
-    if (FlutterDesktopMessengerIsAvailable(messenger)) {
-      FlutterDesktopMessengerSendResponse(messenger, handle_, reply, reply_size);
+    ScopedMessengerLock lock(messenger_);
+    if (FlutterDesktopMessengerIsAvailable(lock.messenger())) {
+      FlutterDesktopMessengerSendResponse(lock.messenger(), handle_, reply, reply_size);
     }
-    FlutterDesktopMessengerUnlock(messenger);
   }
 
   bool answered() const { return answered_.load(); }

@@ -8,6 +8,11 @@
 #include "platform/flutter/engine/flutter_windows.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
 
+namespace firebase {
+template <typename T>
+class NoDestructor;
+}  // namespace firebase
+
 namespace flutter {
 
 // Keeps the one PluginRegistrarWindows of each registrar handle: made on first request,
@@ -24,6 +29,7 @@ class PluginRegistrarManager {
   PluginRegistrarWindows* GetRegistrar(FlutterDesktopPluginRegistrarRef registrar);
 
  private:
+  friend class firebase::NoDestructor<PluginRegistrarManager>;
   PluginRegistrarManager() = default;
 
   static void OnRegistrarDestroyed(FlutterDesktopPluginRegistrarRef registrar);

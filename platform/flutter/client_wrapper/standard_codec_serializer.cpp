@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "firebase/support/no_destructor.h"
+
 namespace flutter {
 namespace {
 
@@ -80,8 +82,9 @@ class DepthGuard {
 }  // namespace
 
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
-  static const StandardCodecSerializer instance;
-  return instance;
+  // Never destroyed, like the codec bound to it (standard_message_codec.cpp).
+  static const firebase::NoDestructor<StandardCodecSerializer> instance;
+  return *instance;
 }
 
 EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) const {

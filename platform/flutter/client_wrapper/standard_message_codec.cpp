@@ -5,6 +5,7 @@
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
+#include "firebase/support/no_destructor.h"
 
 namespace flutter {
 
@@ -13,11 +14,14 @@ const StandardMessageCodec& StandardMessageCodec::GetInstance(
   if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
   // Never destroyed: channels and reply functions may still use a codec while static objects
   // are torn down at exit.
-  static std::mutex* mutex = new std::mutex();
-  static auto* codecs = new std::map<const StandardCodecSerializer*, StandardMessageCodec*>();
-  std::lock_guard<std::mutex> lock(*mutex);
-  StandardMessageCodec*& codec = (*codecs)[serializer];
-  if (codec == nullptr) codec = new StandardMessageCodec(serializer);
+  struct Codecs {
+    std::mutex mutex;
+    std::map<const StandardCodecSerializer*, std::unique_ptr<StandardMessageCodec>> by_serializer;
+  };
+  static firebase::NoDestructor<Codecs> codecs;
+  std::lock_guard<std::mutex> lock(codecs->mutex);
+  std::unique_ptr<StandardMessageCodec>& codec = codecs->by_serializer[serializer];
+  if (codec == nullptr) codec.reset(new StandardMessageCodec(serializer));
   return *codec;
 }
 
