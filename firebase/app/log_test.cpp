@@ -8,6 +8,7 @@
 
 #include "firebase/app/log_internal.h"
 #include "firebase/support/failed_check.h"
+#include "firebase/support/mutex.h"
 #include "testing/log_capture.h"
 
 namespace firebase {
@@ -120,8 +121,8 @@ TEST_F(LogTest, AssertionFormsLogOnlyWhenFalseAndReturnTheCondition) {
 
 TEST_F(LogTest, FailedChecksOfSupportCodeAreLoggedAsAssertions) {
   LogCapture capture;
-  ReportFailedCheck("ret == ((((DWORD )0x00000000L) ) + 0 )");
-  EXPECT_TRUE(capture.Has(kLogLevelAssert, "ret == ((((DWORD )0x00000000L) ) + 0 )"));
+  ReportFailedCheck(Mutex::kWaitFailedCheck);
+  EXPECT_TRUE(capture.Has(kLogLevelAssert, Mutex::kWaitFailedCheck));
 }
 
 TEST_F(LogTest, DefaultSinkWritesPrefixMessageAndNewlineToStandardOutput) {

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #endif
 
+#include <system_error>
+
 #include "firebase/support/thread_annotations.h"
 
 namespace firebase {
@@ -37,9 +39,22 @@ class CAPABILITY("mutex") Mutex {
   void Lock() ACQUIRE();
   void Unlock() RELEASE();
 
+  // The text of the failed check that a failed wait reports. Kept byte for byte as the
+  // runtime has always printed it (log readers and crash triage match on it), although the
+  // expression it shows is the Win32 form on every platform.
+  static constexpr const char* kWaitFailedCheck = "ret == ((((DWORD )0x00000000L) ) + 0 )";
+
  private:
+  enum class WaitResult { kAcquired, kAbandoned, kFailed };
+
+  // System calls, in mutex_windows.cpp / mutex_posix.cpp. `Wait` sets `error` when it fails.
+  void Create();
+  void Destroy();
+  WaitResult Wait(std::error_code* error);
+  void Release();
+
 #if defined(_WIN32)
-  void* handle_;  // HANDLE of a Win32 mutex (recursive) or semaphore (non-recursive).
+  void* handle_ = nullptr;  // HANDLE of a Win32 mutex (recursive) or semaphore (non-recursive).
 #else
   // Recursive mode uses `mutex_` alone; non-recursive mode is a binary semaphore made of
   // `mutex_`, `released_` and `available_`, so that it is not bound to a thread.

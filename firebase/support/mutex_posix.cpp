@@ -1,12 +1,10 @@
 #include <cerrno>
-#include <system_error>
 
-#include "firebase/support/failed_check.h"
 #include "firebase/support/mutex.h"
 
 namespace firebase {
 
-Mutex::Mutex(Mode mode) : mode_(mode) {
+void Mutex::Create() {
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   if (mode_ & kModeRecursive) {
@@ -20,27 +18,27 @@ Mutex::Mutex(Mode mode) : mode_(mode) {
   }
 }
 
-Mutex::~Mutex() {
+void Mutex::Destroy() {
   if (!valid_) return;
   if (!(mode_ & kModeRecursive)) pthread_cond_destroy(&released_);
   pthread_mutex_destroy(&mutex_);
 }
 
-void Mutex::Lock() {
-  int error = valid_ ? pthread_mutex_lock(&mutex_) : EINVAL;
-  if (error == 0 && !(mode_ & kModeRecursive)) {
-    while (!available_ && error == 0) {
-      error = pthread_cond_wait(&released_, &mutex_);
+Mutex::WaitResult Mutex::Wait(std::error_code* error) {
+  int code = valid_ ? pthread_mutex_lock(&mutex_) : EINVAL;
+  if (code == 0 && !(mode_ & kModeRecursive)) {
+    while (!available_ && code == 0) {
+      code = pthread_cond_wait(&released_, &mutex_);
     }
-    if (error == 0) available_ = false;
+    if (code == 0) available_ = false;
     pthread_mutex_unlock(&mutex_);
   }
-  if (error == 0) return;
-  ReportFailedCheck("ret == ((((DWORD )0x00000000L) ) + 0 )");
-  throw std::system_error(error, std::generic_category(), "Mutex wait failed");
+  if (code == 0) return WaitResult::kAcquired;
+  *error = std::error_code(code, std::generic_category());
+  return WaitResult::kFailed;
 }
 
-void Mutex::Unlock() {
+void Mutex::Release() {
   if (!valid_) return;
   if (mode_ & kModeRecursive) {
     pthread_mutex_unlock(&mutex_);

@@ -90,3 +90,14 @@ TEST(MutexTest, GuardsACounterAcrossThreads) {
 
 }  // namespace
 }  // namespace firebase
+
+namespace firebase {
+namespace {
+
+// Log readers match on this text as it has always been printed; it must not change.
+TEST(MutexTest, WaitFailureCheckTextIsUnchanged) {
+  EXPECT_STREQ(Mutex::kWaitFailedCheck, "ret == ((((DWORD )0x00000000L) ) + 0 )");
+}
+
+}  // namespace
+}  // namespace firebase

@@ -1,13 +1,9 @@
-#include <windows.h>
-
-#include <system_error>
-
-#include "firebase/support/failed_check.h"
 #include "firebase/support/mutex.h"
+#include "firebase/support/windows_support.h"
 
 namespace firebase {
 
-Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
+void Mutex::Create() {
   if (mode_ & kModeRecursive) {
     handle_ = CreateMutexA(nullptr, FALSE, nullptr);
   } else {
@@ -15,21 +11,17 @@ Mutex::Mutex(Mode mode) : handle_(nullptr), mode_(mode) {
   }
 }
 
-Mutex::~Mutex() {
-  if (handle_ != nullptr) CloseHandle(handle_);
-}
+void Mutex::Destroy() { ScopedHandle closed(handle_); }
 
-void Mutex::Lock() {
+Mutex::WaitResult Mutex::Wait(std::error_code* error) {
   DWORD ret = WaitForSingleObject(handle_, INFINITE);
-  if (ret == WAIT_OBJECT_0) return;
-  DWORD error = GetLastError();
-  ReportFailedCheck("ret == ((((DWORD )0x00000000L) ) + 0 )");
-  // An abandoned mutex has been handed to this thread: it holds the lock now.
-  if (ret == WAIT_ABANDONED) return;
-  throw std::system_error(static_cast<int>(error), std::system_category(), "Mutex wait failed");
+  if (ret == WAIT_OBJECT_0) return WaitResult::kAcquired;
+  if (ret == WAIT_ABANDONED) return WaitResult::kAbandoned;
+  *error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+  return WaitResult::kFailed;
 }
 
-void Mutex::Unlock() {
+void Mutex::Release() {
   if (mode_ & kModeRecursive) {
     ReleaseMutex(handle_);
   } else {

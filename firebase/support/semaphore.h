@@ -25,17 +25,24 @@ class Semaphore {
   // Takes one count, waiting as long as it takes.
   void Wait();
   // Takes one count when one is there, without waiting.
-  bool TryWait();
-  // Takes one count, waiting at most `milliseconds` (a relative time on a monotonic clock).
-  bool TimedWait(int milliseconds);
+  [[nodiscard]] bool TryWait();
+  // Takes one count, waiting at most `milliseconds` (a relative time on a monotonic clock; a
+  // negative time is no wait).
+  [[nodiscard]] bool TimedWait(int milliseconds);
 
  private:
+  // System calls, in semaphore_windows.cpp / semaphore_posix.cpp, with checked arguments.
+  void Create(long initial_count);
+  void Destroy();
+  bool WaitNative(int milliseconds);  // kInfinite: no time limit.
+  static constexpr int kInfinite = -1;
+
 #if defined(_WIN32)
-  void* handle_;  // HANDLE of a Win32 semaphore.
+  void* handle_ = nullptr;  // HANDLE of a Win32 semaphore.
 #else
   std::mutex mutex_;
   std::condition_variable posted_;
-  long count_;
+  long count_ = 0;  // Guarded by `mutex_`.
 #endif
 };
 

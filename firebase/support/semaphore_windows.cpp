@@ -1,24 +1,18 @@
-#include <windows.h>
-
 #include "firebase/support/semaphore.h"
+#include "firebase/support/windows_support.h"
 
 namespace firebase {
 
-Semaphore::Semaphore(long initial_count)
-    : handle_(CreateSemaphoreA(nullptr, initial_count, kMaxCount, nullptr)) {}
-
-Semaphore::~Semaphore() {
-  if (handle_ != nullptr) CloseHandle(handle_);
+void Semaphore::Create(long initial_count) {
+  handle_ = CreateSemaphoreA(nullptr, initial_count, kMaxCount, nullptr);
 }
+
+void Semaphore::Destroy() { ScopedHandle closed(handle_); }
 
 void Semaphore::Post() { ReleaseSemaphore(handle_, 1, nullptr); }
 
-void Semaphore::Wait() { WaitForSingleObject(handle_, INFINITE); }
-
-bool Semaphore::TryWait() { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
-
-bool Semaphore::TimedWait(int milliseconds) {
-  DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+bool Semaphore::WaitNative(int milliseconds) {
+  DWORD timeout = milliseconds == kInfinite ? INFINITE : static_cast<DWORD>(milliseconds);
   return WaitForSingleObject(handle_, timeout) == WAIT_OBJECT_0;
 }
 

@@ -33,16 +33,37 @@ class Thread {
   void Detach();
 
  private:
+  // The system's handle on a thread. Only the platform files look inside it.
+#if defined(_WIN32)
+  struct NativeThread {
+    void* handle = nullptr;  // HANDLE from _beginthreadex.
+    unsigned id = 0;
+  };
+#else
+  struct NativeThread {
+    pthread_t handle{};
+  };
+#endif
+
+  // System calls, in thread_windows.cpp / thread_posix.cpp. `StartNative` raises
+  // `std::system_error` when no thread could be started; it hands `record` (an owning pointer
+  // to a start record) to the new thread, which runs it through
+  // `internal::RunThreadStartRecord`.
+  static NativeThread StartNative(void* record);
+  static bool IsCurrent(const NativeThread& thread);
+  static void JoinNative(const NativeThread& thread);
+  static void DetachNative(const NativeThread& thread);
+
   void Reset();
 
-#if defined(_WIN32)
-  void* handle_ = nullptr;  // HANDLE from _beginthreadex.
-  unsigned id_ = 0;
-#else
-  pthread_t handle_{};
-  bool owned_ = false;
-#endif
+  NativeThread native_;
+  bool joinable_ = false;
 };
+
+namespace internal {
+// Runs and deletes a start record; the platform's thread entry calls it on the new thread.
+void RunThreadStartRecord(void* record);
+}  // namespace internal
 
 }  // namespace firebase
 

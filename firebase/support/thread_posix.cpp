@@ -1,79 +1,32 @@
-#include <exception>
-#include <memory>
 #include <system_error>
-#include <utility>
 
 #include "firebase/support/thread.h"
 
 namespace firebase {
 namespace {
 
-struct StartRecord {
-  Thread::Routine routine;
-  void* argument;
-};
-
-void* ThreadStart(void* data) {
-  std::unique_ptr<StartRecord> record(static_cast<StartRecord*>(data));
-  record->routine(record->argument);
+void* ThreadStart(void* record) {
+  internal::RunThreadStartRecord(record);
   return nullptr;
 }
 
 }  // namespace
 
-Thread::Thread(Routine routine, void* argument) {
-  auto record = std::make_unique<StartRecord>(StartRecord{routine, argument});
-  int error = pthread_create(&handle_, nullptr, &ThreadStart, record.get());
+Thread::NativeThread Thread::StartNative(void* record) {
+  NativeThread thread;
+  int error = pthread_create(&thread.handle, nullptr, &ThreadStart, record);
   if (error != 0) {
     throw std::system_error(error, std::generic_category(), "Thread could not be started");
   }
-  static_cast<void>(record.release());  // The new thread owns it now.
-  owned_ = true;
+  return thread;
 }
 
-Thread::~Thread() {
-  if (Joinable()) std::terminate();
+bool Thread::IsCurrent(const NativeThread& thread) {
+  return pthread_equal(thread.handle, pthread_self());
 }
 
-Thread::Thread(Thread&& other) noexcept
-    : handle_(other.handle_), owned_(std::exchange(other.owned_, false)) {}
+void Thread::JoinNative(const NativeThread& thread) { pthread_join(thread.handle, nullptr); }
 
-Thread& Thread::operator=(Thread&& other) noexcept {
-  if (this != &other) {
-    if (Joinable()) std::terminate();
-    handle_ = other.handle_;
-    owned_ = std::exchange(other.owned_, false);
-  }
-  return *this;
-}
-
-bool Thread::Joinable() const { return owned_; }
-
-void Thread::Join() {
-  if (!Joinable()) {
-    throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                            "Join of a Thread that owns no thread");
-  }
-  if (pthread_equal(handle_, pthread_self())) {
-    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
-                            "Join of a Thread from itself");
-  }
-  pthread_join(handle_, nullptr);
-  Reset();
-}
-
-void Thread::Detach() {
-  if (!Joinable()) {
-    throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                            "Detach of a Thread that owns no thread");
-  }
-  pthread_detach(handle_);
-  Reset();
-}
-
-void Thread::Reset() {
-  handle_ = pthread_t{};
-  owned_ = false;
-}
+void Thread::DetachNative(const NativeThread& thread) { pthread_detach(thread.handle); }
 
 }  // namespace firebase

@@ -3,25 +3,16 @@
 #include <variant>
 
 #include "platform/flutter/client_wrapper/basic_message_channel.h"
+#include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/host_api_support.h"
 #include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
 namespace firebase_core_windows {
 namespace {
 
-using flutter::BasicMessageChannel;
 using flutter::EncodableList;
 using flutter::EncodableValue;
 using flutter::MessageReply;
-
-constexpr char kSetAutomaticDataCollectionEnabledChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticDataCollectionEnabled";
-constexpr char kSetAutomaticResourceManagementEnabledChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticResourceManagementEnabled";
-constexpr char kDeleteChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi.delete";
 
 using Switch = void (FirebaseAppHostApi::*)(const std::string&, bool,
                                             std::function<void(std::optional<FlutterError>)>);
@@ -76,29 +67,24 @@ void FirebaseAppHostApi::BindChannels(flutter::BinaryMessenger* messenger,
 
 void FirebaseAppHostApi::BindChannels(flutter::BinaryMessenger* messenger, FirebaseAppHostApi* api,
                                       const std::string& channel_suffix) {
-  const flutter::StandardMessageCodec* codec = &ChannelCodec();
-  BasicMessageChannel<> data_collection(
-      messenger, ChannelName(kSetAutomaticDataCollectionEnabledChannel, channel_suffix), codec);
-  BasicMessageChannel<> resource_management(
-      messenger, ChannelName(kSetAutomaticResourceManagementEnabledChannel, channel_suffix), codec);
-  BasicMessageChannel<> delete_app(messenger, ChannelName(kDeleteChannel, channel_suffix), codec);
-  if (api == nullptr) {
-    data_collection.SetMessageHandler(nullptr);
-    resource_management.SetMessageHandler(nullptr);
-    delete_app.SetMessageHandler(nullptr);
-    return;
-  }
-  data_collection.SetMessageHandler(
-      [api](const EncodableValue& message, const MessageReply<>& reply) {
-        HandleSwitch(api, &FirebaseAppHostApi::SetAutomaticDataCollectionEnabled, message, reply);
+  BindChannelHandlers(
+      messenger, ChannelCodec(), channel_suffix, api == nullptr,
+      {
+          {channels::kSetAutomaticDataCollectionEnabled,
+           [api](const EncodableValue& message, const MessageReply<>& reply) {
+             HandleSwitch(api, &FirebaseAppHostApi::SetAutomaticDataCollectionEnabled, message,
+                          reply);
+           }},
+          {channels::kSetAutomaticResourceManagementEnabled,
+           [api](const EncodableValue& message, const MessageReply<>& reply) {
+             HandleSwitch(api, &FirebaseAppHostApi::SetAutomaticResourceManagementEnabled, message,
+                          reply);
+           }},
+          {channels::kDelete,
+           [api](const EncodableValue& message, const MessageReply<>& reply) {
+             HandleDelete(api, message, reply);
+           }},
       });
-  resource_management.SetMessageHandler([api](const EncodableValue& message,
-                                              const MessageReply<>& reply) {
-    HandleSwitch(api, &FirebaseAppHostApi::SetAutomaticResourceManagementEnabled, message, reply);
-  });
-  delete_app.SetMessageHandler([api](const EncodableValue& message, const MessageReply<>& reply) {
-    HandleDelete(api, message, reply);
-  });
 }
 
 }  // namespace firebase_core_windows

@@ -5,25 +5,17 @@
 #include <variant>
 
 #include "platform/flutter/client_wrapper/basic_message_channel.h"
+#include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/host_api_support.h"
 #include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
 namespace firebase_core_windows {
 namespace {
 
-using flutter::BasicMessageChannel;
 using flutter::CustomEncodableValue;
 using flutter::EncodableList;
 using flutter::EncodableValue;
 using flutter::MessageReply;
-
-constexpr char kInitializeAppChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeApp";
-constexpr char kInitializeCoreChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeCore";
-constexpr char kOptionsFromResourceChannel[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi."
-    "optionsFromResource";
 
 void HandleInitializeApp(FirebaseCoreHostApi* api, const EncodableValue& message,
                          const MessageReply<>& reply) {
@@ -67,30 +59,22 @@ void FirebaseCoreHostApi::BindChannels(flutter::BinaryMessenger* messenger,
 void FirebaseCoreHostApi::BindChannels(flutter::BinaryMessenger* messenger,
                                        FirebaseCoreHostApi* api,
                                        const std::string& channel_suffix) {
-  const flutter::StandardMessageCodec* codec = &ChannelCodec();
-  BasicMessageChannel<> initialize_app(messenger,
-                                       ChannelName(kInitializeAppChannel, channel_suffix), codec);
-  BasicMessageChannel<> initialize_core(messenger,
-                                        ChannelName(kInitializeCoreChannel, channel_suffix), codec);
-  BasicMessageChannel<> options_from_resource(
-      messenger, ChannelName(kOptionsFromResourceChannel, channel_suffix), codec);
-  if (api == nullptr) {
-    initialize_app.SetMessageHandler(nullptr);
-    initialize_core.SetMessageHandler(nullptr);
-    options_from_resource.SetMessageHandler(nullptr);
-    return;
-  }
-  initialize_app.SetMessageHandler(
-      [api](const EncodableValue& message, const MessageReply<>& reply) {
-        HandleInitializeApp(api, message, reply);
-      });
-  // These two take no arguments: whatever the message holds is not looked at.
-  initialize_core.SetMessageHandler([api](const EncodableValue&, const MessageReply<>& reply) {
-    HandleInitializeCore(api, reply);
-  });
-  options_from_resource.SetMessageHandler(
-      [api](const EncodableValue&, const MessageReply<>& reply) {
-        HandleOptionsFromResource(api, reply);
+  BindChannelHandlers(
+      messenger, ChannelCodec(), channel_suffix, api == nullptr,
+      {
+          {channels::kInitializeApp,
+           [api](const EncodableValue& message, const MessageReply<>& reply) {
+             HandleInitializeApp(api, message, reply);
+           }},
+          // These two take no arguments: whatever the message holds is not looked at.
+          {channels::kInitializeCore,
+           [api](const EncodableValue&, const MessageReply<>& reply) {
+             HandleInitializeCore(api, reply);
+           }},
+          {channels::kOptionsFromResource,
+           [api](const EncodableValue&, const MessageReply<>& reply) {
+             HandleOptionsFromResource(api, reply);
+           }},
       });
 }
 

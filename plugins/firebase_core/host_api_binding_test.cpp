@@ -15,6 +15,7 @@
 
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
+#include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/firebase_app_host_api.h"
@@ -38,20 +39,28 @@ using testing::WithArg;
 using testing_support::CerrCapture;
 using testing_support::DartPeer;
 
-const char kInitializeApp[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeApp";
-const char kInitializeCore[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeCore";
-const char kOptionsFromResource[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.optionsFromResource";
-const char kSetDataCollection[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticDataCollectionEnabled";
-const char kSetResourceManagement[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticResourceManagementEnabled";
-const char kDelete[] =
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi.delete";
+using channels::kDelete;
+using channels::kInitializeApp;
+using channels::kInitializeCore;
+using channels::kOptionsFromResource;
+constexpr const char* kSetDataCollection = channels::kSetAutomaticDataCollectionEnabled;
+constexpr const char* kSetResourceManagement = channels::kSetAutomaticResourceManagementEnabled;
+
+// The names are what the Dart side sends on; spelled out here once, so that a change to the
+// shared constants cannot go unnoticed.
+TEST(ChannelNamesTest, AreTheDartSideNames) {
+  const std::string prefix = "dev.flutter.pigeon.firebase_core_platform_interface.";
+  const std::vector<std::string> expected = {
+      prefix + "FirebaseCoreHostApi.initializeApp",
+      prefix + "FirebaseCoreHostApi.initializeCore",
+      prefix + "FirebaseCoreHostApi.optionsFromResource",
+      prefix + "FirebaseAppHostApi.setAutomaticDataCollectionEnabled",
+      prefix + "FirebaseAppHostApi.setAutomaticResourceManagementEnabled",
+      prefix + "FirebaseAppHostApi.delete",
+  };
+  EXPECT_EQ(std::vector<std::string>(std::begin(channels::kAll), std::end(channels::kAll)),
+            expected);
+}
 
 using ResponseResult = std::function<void(ErrorOr<CoreInitializeResponse>)>;
 using ListResult = std::function<void(ErrorOr<EncodableList>)>;

@@ -15,6 +15,7 @@
 
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
+#include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/firebase_app_host_api.h"
@@ -31,16 +32,7 @@ using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
 
-const std::array<const char*, 6> kChannels = {
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeApp",
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.initializeCore",
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi.optionsFromResource",
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticDataCollectionEnabled",
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi."
-    "setAutomaticResourceManagementEnabled",
-    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseAppHostApi.delete",
-};
+const auto& kChannels = channels::kAll;
 
 // Answers every call at once, as the plugin does, and counts the calls.
 class AnsweringApi : public FirebaseCoreHostApi, public FirebaseAppHostApi {
@@ -224,7 +216,7 @@ TEST(HostApiFuzzTest, EveryMessageIsAnsweredOnceAndNothingBreaks) {
   int empty_replies = 0;
   testing_support::CerrCapture cerr;
   for (int round = 0; round < 6000; ++round) {
-    size_t channel = maker.Below(kChannels.size());
+    size_t channel = maker.Below(std::size(kChannels));
     Bytes message;
     switch (round % 3) {
       case 0:

@@ -35,4 +35,13 @@ std::string ChannelName(std::string_view channel, const std::string& suffix) {
   return name;
 }
 
+void BindChannelHandlers(flutter::BinaryMessenger* messenger,
+                         const flutter::StandardMessageCodec& codec, const std::string& suffix,
+                         bool clear, const std::vector<ChannelBinding>& bindings) {
+  for (const ChannelBinding& binding : bindings) {
+    flutter::BasicMessageChannel<> channel(messenger, ChannelName(binding.channel, suffix), &codec);
+    channel.SetMessageHandler(clear ? nullptr : binding.handler);
+  }
+}
+
 }  // namespace firebase_core_windows

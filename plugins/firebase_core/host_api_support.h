@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/flutter/client_wrapper/basic_message_channel.h"
+#include "platform/flutter/client_wrapper/binary_messenger.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
+#include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/error_or.h"
 #include "plugins/firebase_core/flutter_error.h"
 
@@ -67,6 +70,19 @@ void AnswerExceptions(const flutter::MessageReply<>& reply, Body&& body) {
 
 // `channel`, followed by "." and `suffix` when the suffix is not empty.
 std::string ChannelName(std::string_view channel, const std::string& suffix);
+
+// One operation of a host API: the channel it is served on and what answers its messages.
+struct ChannelBinding {
+  const char* channel;
+  flutter::MessageHandler<flutter::EncodableValue> handler;
+};
+
+// Serves each binding on `messenger` under its channel name (with `suffix`, see ChannelName)
+// and `codec`, replacing earlier handlers of those names; with `clear`, removes the handlers
+// of those names instead.
+void BindChannelHandlers(flutter::BinaryMessenger* messenger,
+                         const flutter::StandardMessageCodec& codec, const std::string& suffix,
+                         bool clear, const std::vector<ChannelBinding>& bindings);
 
 }  // namespace firebase_core_windows
 

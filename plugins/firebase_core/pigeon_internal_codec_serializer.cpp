@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "firebase/support/no_destructor.h"
-
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 
