@@ -1,6 +1,9 @@
 #ifndef FIREBASE_APP_CONFIG_FILE_H_
 #define FIREBASE_APP_CONFIG_FILE_H_
 
+// Errors: nothing here throws for a reportable condition: failures return null, false or empty
+// text and write a log line; internal checks log at the Assert level.
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,10 +18,10 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // Opens the file at `path` (UTF-8 text) for binary reading; on Windows by its UTF-16 path.
 // When `path` is not valid UTF-8, returns null and sets `conversion_error` to a short text
 // saying why; when the file cannot be opened, returns null and leaves it empty.
-UniqueFile OpenFileForReading(const char* path, std::string* conversion_error);
+[[nodiscard]] UniqueFile OpenFileForReading(const char* path, std::string* conversion_error);
 
 // Whether `text` is well-formed UTF-8; otherwise sets `error` to a short text saying where.
-bool IsValidUtf8(const char* text, std::string* error);
+[[nodiscard]] bool IsValidUtf8(const char* text, std::string* error);
 
 }  // namespace firebase
 

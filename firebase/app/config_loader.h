@@ -1,6 +1,9 @@
 #ifndef FIREBASE_APP_CONFIG_LOADER_H_
 #define FIREBASE_APP_CONFIG_LOADER_H_
 
+// Errors: nothing here throws for a reportable condition: failures return null, false or empty
+// text and write a log line; internal checks log at the Assert level.
+
 #include "firebase/app/app_options.h"
 
 // Turns a desktop configuration file ("google-services-desktop.json" or
@@ -20,17 +23,17 @@ void SetConfigDirectory(const char* path);
 // Parses `json` into `options`, or into a new record when `options` is null; returns the
 // record, or null on failure (a record this call allocated is then freed; fields already
 // written to a caller's record stay written).
-AppOptions* ParseConfigJson(const char* json, AppOptions* options);
+[[nodiscard]] AppOptions* ParseConfigJson(const char* json, AppOptions* options);
 
 // Reads the file at `path` (UTF-8) and parses it into `options`.
-bool LoadConfigFile(const char* path, AppOptions* options);
+[[nodiscard]] bool LoadConfigFile(const char* path, AppOptions* options);
 
 // Loads the first default configuration file that parses; null when none does.
-AppOptions* LoadDefaultConfig(AppOptions* options);
+[[nodiscard]] AppOptions* LoadDefaultConfig(AppOptions* options);
 
 // Fills an empty app id, API key or project id from the default configuration files, and
 // reports whether all three are set afterwards.
-bool CompleteRequiredOptions(AppOptions* options);
+[[nodiscard]] bool CompleteRequiredOptions(AppOptions* options);
 
 }  // namespace firebase
 

@@ -1,6 +1,9 @@
 #ifndef FIREBASE_APP_LOGGER_H_
 #define FIREBASE_APP_LOGGER_H_
 
+// Errors: nothing here throws for a reportable condition: failures return null, false or empty
+// text and write a log line; internal checks log at the Assert level.
+
 #include <cstdarg>
 
 #include "firebase/app/log.h"

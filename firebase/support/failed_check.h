@@ -1,6 +1,9 @@
 #ifndef FIREBASE_SUPPORT_FAILED_CHECK_H_
 #define FIREBASE_SUPPORT_FAILED_CHECK_H_
 
+// Errors: system failures and misuse raise std::system_error; results that report failure
+// are [[nodiscard]].
+
 namespace firebase {
 
 // Support code sits below logging, so it reports a failed internal check through this hook.

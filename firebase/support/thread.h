@@ -1,6 +1,9 @@
 #ifndef FIREBASE_SUPPORT_THREAD_H_
 #define FIREBASE_SUPPORT_THREAD_H_
 
+// Errors: system failures and misuse raise std::system_error; results that report failure
+// are [[nodiscard]].
+
 #if !defined(_WIN32)
 #include <pthread.h>
 #endif

@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_CORE_FIREBASE_OPTIONS_H_
 #define PLUGINS_FIREBASE_CORE_CORE_FIREBASE_OPTIONS_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <optional>
 #include <string>
 #include <string_view>

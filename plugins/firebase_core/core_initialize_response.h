@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_CORE_INITIALIZE_RESPONSE_H_
 #define PLUGINS_FIREBASE_CORE_CORE_INITIALIZE_RESPONSE_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <memory>
 #include <optional>
 #include <string>

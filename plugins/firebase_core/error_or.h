@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_ERROR_OR_H_
 #define PLUGINS_FIREBASE_CORE_ERROR_OR_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <utility>
 #include <variant>
 
@@ -12,7 +14,7 @@ namespace firebase_core_windows {
 // operation to the channel binding, which turns it into the reply. Built implicitly from
 // either.
 template <class T>
-class ErrorOr {
+class [[nodiscard]] ErrorOr {
  public:
   ErrorOr(const T& value) : v_(value) {}                   // NOLINT
   ErrorOr(T&& value) : v_(std::move(value)) {}             // NOLINT

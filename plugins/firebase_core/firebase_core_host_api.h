@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_FIREBASE_CORE_HOST_API_H_
 #define PLUGINS_FIREBASE_CORE_FIREBASE_CORE_HOST_API_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <functional>
 #include <string>
 

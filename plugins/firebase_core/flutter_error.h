@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_FLUTTER_ERROR_H_
 #define PLUGINS_FIREBASE_CORE_FLUTTER_ERROR_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <string>
 
 #include "platform/flutter/client_wrapper/encodable_value.h"

@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_HOST_API_SUPPORT_H_
 #define PLUGINS_FIREBASE_CORE_HOST_API_SUPPORT_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <exception>
 #include <functional>
 #include <string>

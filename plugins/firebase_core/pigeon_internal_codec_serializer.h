@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_PIGEON_INTERNAL_CODEC_SERIALIZER_H_
 #define PLUGINS_FIREBASE_CORE_PIGEON_INTERNAL_CODEC_SERIALIZER_H_
 
+// Errors: every message gets exactly one reply; exceptions become error envelopes.
+
 #include <cstdint>
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"

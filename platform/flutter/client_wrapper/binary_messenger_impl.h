@@ -1,9 +1,13 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_BINARY_MESSENGER_IMPL_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_BINARY_MESSENGER_IMPL_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <map>
 #include <string>
 
+#include "firebase/support/thread_checker.h"
 #include "platform/flutter/client_wrapper/binary_messenger.h"
 #include "platform/flutter/engine/flutter_windows.h"
 
@@ -30,6 +34,8 @@ class BinaryMessengerImpl : public BinaryMessenger {
                                const FlutterDesktopMessage* message, void* user_data);
 
   FlutterDesktopMessengerRef messenger_;
+  // Handlers are set on the platform thread only (the engine delivers there as well).
+  firebase::ThreadChecker platform_thread_;
   std::map<std::string, BinaryMessageHandler> handlers_;
 };
 

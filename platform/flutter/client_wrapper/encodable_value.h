@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_ENCODABLE_VALUE_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_ENCODABLE_VALUE_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <cstdint>
 #include <map>
 #include <string>

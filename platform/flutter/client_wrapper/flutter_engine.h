@@ -1,14 +1,17 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_ENGINE_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_ENGINE_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <memory>
 #include <string>
 
 #include "platform/flutter/client_wrapper/binary_messenger.h"
 #include "platform/flutter/client_wrapper/binary_messenger_impl.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
-#include "platform/flutter/engine/flutter_windows.h"
 #include "platform/flutter/client_wrapper/plugin_registry.h"
+#include "platform/flutter/engine/flutter_windows.h"
 
 namespace flutter {
 

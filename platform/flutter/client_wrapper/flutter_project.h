@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_PROJECT_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_PROJECT_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_MESSAGE_CODEC_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_MESSAGE_CODEC_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,10 +23,11 @@ class MessageCodec {
   MessageCodec& operator=(const MessageCodec&) = delete;
 
   // Null when the bytes are not one well-formed message.
-  std::unique_ptr<T> DecodeMessage(const uint8_t* binary_message, size_t message_size) const {
+  [[nodiscard]] std::unique_ptr<T> DecodeMessage(const uint8_t* binary_message,
+                                                 size_t message_size) const {
     return DecodeMessageInternal(binary_message, message_size);
   }
-  std::unique_ptr<T> DecodeMessage(const std::vector<uint8_t>& binary_message) const {
+  [[nodiscard]] std::unique_ptr<T> DecodeMessage(const std::vector<uint8_t>& binary_message) const {
     return DecodeMessageInternal(binary_message.data(), binary_message.size());
   }
 

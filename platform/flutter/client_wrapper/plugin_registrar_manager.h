@@ -1,12 +1,15 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_MANAGER_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_MANAGER_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/flutter/engine/flutter_windows.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
+#include "platform/flutter/engine/flutter_windows.h"
 
 namespace firebase {
 template <typename T>

@@ -13,6 +13,7 @@ PluginRegistrarWindows::~PluginRegistrarWindows() {
 }
 
 void PluginRegistrarWindows::AddPlugin(std::unique_ptr<Plugin> plugin) {
+  platform_thread_.Check();
   plugins_.push_back(std::move(plugin));
 }
 

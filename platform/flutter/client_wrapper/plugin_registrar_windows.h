@@ -1,13 +1,17 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_WINDOWS_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_PLUGIN_REGISTRAR_WINDOWS_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <memory>
 #include <vector>
 
+#include "firebase/support/thread_checker.h"
 #include "platform/flutter/client_wrapper/binary_messenger.h"
 #include "platform/flutter/client_wrapper/binary_messenger_impl.h"
-#include "platform/flutter/engine/flutter_windows.h"
 #include "platform/flutter/client_wrapper/plugin.h"
+#include "platform/flutter/engine/flutter_windows.h"
 
 namespace flutter {
 
@@ -32,6 +36,8 @@ class PluginRegistrarWindows {
  private:
   FlutterDesktopPluginRegistrarRef registrar_;
   BinaryMessengerImpl messenger_;
+  // Plugins are added on the platform thread only.
+  firebase::ThreadChecker platform_thread_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 

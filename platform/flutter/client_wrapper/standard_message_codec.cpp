@@ -3,9 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "firebase/support/no_destructor.h"
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
-#include "firebase/support/no_destructor.h"
 
 namespace flutter {
 

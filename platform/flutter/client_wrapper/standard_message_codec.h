@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_STANDARD_MESSAGE_CODEC_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_STANDARD_MESSAGE_CODEC_H_
 
+// Errors: decoders distrust their input (nesting limit, sizes checked before allocating) and
+// fail softly; a handler that throws is contained at the messenger.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_ENGINE_DART_SIDE_H_
 #define PLATFORM_FLUTTER_ENGINE_DART_SIDE_H_
 
+// Errors: input from outside is distrusted and fails softly; a handler that throws is
+// contained at the messenger.
+
 // The Dart side of the in-process engine: what the application's Dart code would send to the
 // host. There is no Dart runtime here, so tests (and the run script's feeder) stand in for it
 // through these functions.

@@ -1,13 +1,16 @@
 #ifndef PLATFORM_FLUTTER_ENGINE_DESKTOP_ENGINE_H_
 #define PLATFORM_FLUTTER_ENGINE_DESKTOP_ENGINE_H_
 
+// Errors: input from outside is distrusted and fails softly; a handler that throws is
+// contained at the messenger.
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/flutter/engine/flutter_windows.h"
 #include "platform/flutter/engine/desktop_messenger.h"
+#include "platform/flutter/engine/flutter_windows.h"
 
 // A plugin's handle on the engine, one per plugin name. Owned by the engine.
 struct FlutterDesktopPluginRegistrar {

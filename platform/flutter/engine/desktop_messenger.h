@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_ENGINE_DESKTOP_MESSENGER_H_
 #define PLATFORM_FLUTTER_ENGINE_DESKTOP_MESSENGER_H_
 
+// Errors: input from outside is distrusted and fails softly; a handler that throws is
+// contained at the messenger.
+
 #include <atomic>
 #include <map>
 #include <memory>

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_ENGINE_FLUTTER_WINDOWS_H_
 #define PLATFORM_FLUTTER_ENGINE_FLUTTER_WINDOWS_H_
 
+// Errors: input from outside is distrusted and fails softly; a handler that throws is
+// contained at the messenger.
+
 // The C interface of the embedding: engine, plugin registrars and the binary messenger. The
 // C++ classes in namespace `flutter` are written on top of it; on Windows it is what
 // flutter_windows.dll exports. Plain C types only, so that no C++ object crosses the module
