@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+// The file is named for what the record describes, the Flutter project's build output (the
+// data folder that `flutter build` lays out beside the executable), rather than for the class,
+// which is named for its one user, the engine.
+
 namespace flutter {
 
 // What the engine is started with: where the application's compiled assets are, which Dart
