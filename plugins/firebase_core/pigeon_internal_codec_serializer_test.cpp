@@ -125,11 +125,12 @@ TEST(PigeonInternalCodecSerializerTest, OnlyTheExactRecordClassesAreWritten) {
 
 TEST(PigeonInternalCodecSerializerTest, MalformedRecordBodiesRaise) {
   // 129 followed by a string: not a list.
-  EXPECT_THROW(Codec().DecodeMessage(Bytes{0x81, 0x07, 0x00}), std::bad_variant_access);
+  EXPECT_THROW(static_cast<void>(Codec().DecodeMessage(Bytes{0x81, 0x07, 0x00})),
+               std::bad_variant_access);
   // 129 followed by a list of 13 nulls.
   Bytes short_list{0x81, 0x0C, 13};
   short_list.insert(short_list.end(), 13, 0x00);
-  EXPECT_THROW(Codec().DecodeMessage(short_list), std::bad_variant_access);
+  EXPECT_THROW(static_cast<void>(Codec().DecodeMessage(short_list)), std::bad_variant_access);
   // 130 whose options position holds a response instead of options.
   CoreInitializeResponse response("a", CoreFirebaseOptions("", "", "", ""), EncodableMap{});
   EncodableList fields = response.ToFieldList();
@@ -137,7 +138,7 @@ TEST(PigeonInternalCodecSerializerTest, MalformedRecordBodiesRaise) {
   Bytes wrong_class{0x82};
   Bytes list = Encode(fields);
   wrong_class.insert(wrong_class.end(), list.begin(), list.end());
-  EXPECT_THROW(Codec().DecodeMessage(wrong_class), std::bad_any_cast);
+  EXPECT_THROW(static_cast<void>(Codec().DecodeMessage(wrong_class)), std::bad_any_cast);
 }
 
 TEST(PigeonInternalCodecSerializerTest, TruncatedRecordsDecodeToNoValue) {

@@ -343,7 +343,8 @@ TEST(StandardMessageCodecTest, ExtensionsHandleTheirTypesAtAnyDepth) {
   // The standard codec alone does not know type 128.
   EXPECT_EQ(Codec().DecodeMessage(encoded), nullptr);
   // What the extension raises while it reads is not swallowed by the codec.
-  EXPECT_THROW(codec.DecodeMessage(Bytes{128, 0x07, 0x00}), std::bad_variant_access);
+  EXPECT_THROW(static_cast<void>(codec.DecodeMessage(Bytes{128, 0x07, 0x00})),
+               std::bad_variant_access);
 }
 
 TEST(StandardMessageCodecTest, OneCodecPerSerializer) {
