@@ -1,0 +1,23 @@
+#include <cstdlib>
+
+#include "testing/app_data_folder.h"
+
+namespace testing_support {
+
+void ScopedAppDataFolder::Redirect() {
+  temp_dir_ = std::make_unique<TempDir>();
+  path_ = temp_dir_->path();
+  if (const char* value = std::getenv("XDG_DATA_HOME")) previous_value_ = value;
+  setenv("XDG_DATA_HOME", path_.c_str(), 1);
+}
+
+void ScopedAppDataFolder::Restore() {
+  if (previous_value_) {
+    setenv("XDG_DATA_HOME", previous_value_->c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  temp_dir_.reset();
+}
+
+}  // namespace testing_support
