@@ -6,8 +6,8 @@
 namespace testing_support {
 namespace fs = std::filesystem;
 
-ScopedAppDataFolder::ScopedAppDataFolder() {
-  Redirect();
+ScopedAppDataFolder::ScopedAppDataFolder(const fs::path& temporary_parent) {
+  Redirect(temporary_parent);
   std::error_code error;
   for (fs::recursive_directory_iterator it(path_, error), end; !error && it != end;
        it.increment(error)) {

@@ -19,7 +19,9 @@ namespace testing_support {
 // and what was there before stays. One per test, on the test's thread.
 class ScopedAppDataFolder {
  public:
-  ScopedAppDataFolder();
+  // `temporary_parent` (POSIX only) is where the temporary folder goes instead of the system's
+  // temporary folder.
+  explicit ScopedAppDataFolder(const std::filesystem::path& temporary_parent = {});
   ~ScopedAppDataFolder();
 
   ScopedAppDataFolder(const ScopedAppDataFolder&) = delete;
@@ -31,7 +33,7 @@ class ScopedAppDataFolder {
 
  private:
   // Picks the folder (and on POSIX points the environment at it); undone by `Restore`.
-  void Redirect();
+  void Redirect(const std::filesystem::path& temporary_parent);
   void Restore();
 
   std::unique_ptr<TempDir> temp_dir_;

@@ -4,8 +4,8 @@
 
 namespace testing_support {
 
-void ScopedAppDataFolder::Redirect() {
-  temp_dir_ = std::make_unique<TempDir>();
+void ScopedAppDataFolder::Redirect(const std::filesystem::path& temporary_parent) {
+  temp_dir_ = std::make_unique<TempDir>(temporary_parent);
   path_ = temp_dir_->path();
   if (const char* value = std::getenv("XDG_DATA_HOME")) previous_value_ = value;
   setenv("XDG_DATA_HOME", path_.c_str(), 1);

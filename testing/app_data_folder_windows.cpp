@@ -19,7 +19,7 @@ struct CoTaskMemDeleter {
 
 }  // namespace
 
-void ScopedAppDataFolder::Redirect() {
+void ScopedAppDataFolder::Redirect(const std::filesystem::path& /*temporary_parent*/) {
   PWSTR raw_path = nullptr;
   HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &raw_path);
   std::unique_ptr<wchar_t, CoTaskMemDeleter> path(raw_path);
