@@ -24,7 +24,7 @@ TempDir::TempDir(const fs::path& parent) {
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path candidate = base / ("tarvel-test-" + std::to_string(stamp) + "-" +
-                                  std::to_string(counter.fetch_add(1)));
+                                 std::to_string(counter.fetch_add(1)));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate;

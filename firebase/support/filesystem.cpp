@@ -73,8 +73,8 @@ bool CreateDirectoryLevel(const NativeString& path, std::string* error_message) 
           return true;
         case internal::PathKind::kNotDirectory:
           if (error_message != nullptr) {
-            *error_message =
-                "Could not create directory " + NativeToUtf8(path) + ": non-directory already exists";
+            *error_message = "Could not create directory " + NativeToUtf8(path) +
+                             ": non-directory already exists";
           }
           return false;
         case internal::PathKind::kUnknown:
@@ -91,7 +91,8 @@ bool CreateDirectoryLevel(const NativeString& path, std::string* error_message) 
 NativeString Utf8ToNative(const std::string& text, std::string* error_message) {
   if (text.empty()) return NativeString();
   if (text.size() > static_cast<size_t>(INT_MAX)) {
-    SetError(error_message, "Utf8ToNative failed with code " + std::to_string(kErrorInvalidParameter));
+    SetError(error_message,
+             "Utf8ToNative failed with code " + std::to_string(kErrorInvalidParameter));
     return NativeString();
   }
   const int length = static_cast<int>(text.size());
@@ -116,7 +117,8 @@ NativeString Utf8ToNative(const std::string& text, std::string* error_message) {
 std::string NativeToUtf8(const NativeChar* text, int count, std::string* error_message) {
   if (count == 0) return std::string();
   if (count < 0 || text == nullptr) {
-    SetError(error_message, "NativeToUtf8 failed with code " + std::to_string(kErrorInvalidParameter));
+    SetError(error_message,
+             "NativeToUtf8 failed with code " + std::to_string(kErrorInvalidParameter));
     return std::string();
   }
   const int size = internal::ConvertNativeToUtf8(text, count, nullptr, 0);
@@ -138,7 +140,8 @@ std::string NativeToUtf8(const NativeChar* text, int count, std::string* error_m
 
 std::string NativeToUtf8(const NativeString& text, std::string* error_message) {
   if (text.size() > static_cast<size_t>(INT_MAX)) {
-    SetError(error_message, "NativeToUtf8 failed with code " + std::to_string(kErrorInvalidParameter));
+    SetError(error_message,
+             "NativeToUtf8 failed with code " + std::to_string(kErrorInvalidParameter));
     return std::string();
   }
   return NativeToUtf8(text.data(), static_cast<int>(text.size()), error_message);

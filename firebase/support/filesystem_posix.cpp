@@ -48,11 +48,11 @@ std::string RepairUtf8(const char* text, size_t length) {
       continuations = 1;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       continuations = 2;
-      if (lead == 0xE0) low = 0xA0;  // No overlong forms.
+      if (lead == 0xE0) low = 0xA0;   // No overlong forms.
       if (lead == 0xED) high = 0x9F;  // No surrogates.
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       continuations = 3;
-      if (lead == 0xF0) low = 0x90;  // No overlong forms.
+      if (lead == 0xF0) low = 0x90;   // No overlong forms.
       if (lead == 0xF4) high = 0x8F;  // Nothing above U+10FFFF.
     } else {
       out.append(kReplacement);

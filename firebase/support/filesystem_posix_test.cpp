@@ -69,7 +69,8 @@ TEST(AppDataDirPosixTest, NeitherVariableIsAFailedLookUpWithItsSignedCode) {
     for (bool create : {true, false}) {
       std::string error;
       EXPECT_EQ(AppDataDir("firebase-heartbeat", create, &error), "");
-      EXPECT_EQ(error, "Failed to find the local application data directory (error code: -2147024693)");
+      EXPECT_EQ(error,
+                "Failed to find the local application data directory (error code: -2147024693)");
     }
   }
 }
@@ -98,7 +99,7 @@ TEST(TextConversionPosixTest, EachMaximalIllFormedSubsequenceBecomesOneReplaceme
       {"last code point before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
       {"overlong four-byte form", "\xF0\x8F\xBF\xBF", r + r + r + r},
-      {"truncated lead before a letter", "\xE2" "A", r + "A"},
+      {"truncated lead before a letter", "\xE2Z", r + "Z"},
       {"truncated four-byte form at the end", "\xF0\x90\x80", r},
       {"U+10FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
   };

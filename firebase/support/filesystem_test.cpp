@@ -41,7 +41,8 @@ TEST_F(AppDataDirTest, CreatesTheFolderAndFindsItAgain) {
 }
 
 TEST_F(AppDataDirTest, CreatesEachLevelWhateverTheExtraSlashes) {
-  for (const char* name : {"tarvel-a/b", "/tarvel-a/b", "tarvel-a//b", "tarvel-a/b/", "//tarvel-a//b//"}) {
+  for (const char* name :
+       {"tarvel-a/b", "/tarvel-a/b", "tarvel-a//b", "tarvel-a/b/", "//tarvel-a//b//"}) {
     SCOPED_TRACE(name);
     std::string path = AppDataDir(name, true, &error_);
     EXPECT_EQ(path, Expected("tarvel-a/b"));
@@ -95,8 +96,8 @@ TEST_F(AppDataDirTest, FileInTheWayStopsTheWalkAndKeepsTheLevelsBeforeIt) {
   fs::create_directory(folder_.path() / "tarvel-a");
   std::ofstream(folder_.path() / "tarvel-a" / "file") << "x";
   EXPECT_EQ(AppDataDir("tarvel-a/file/b", true, &error_), "");
-  EXPECT_EQ(error_,
-            "Could not create directory " + Expected("tarvel-a/file") + ": non-directory already exists");
+  EXPECT_EQ(error_, "Could not create directory " + Expected("tarvel-a/file") +
+                        ": non-directory already exists");
   EXPECT_FALSE(fs::exists(folder_.path() / "tarvel-a" / "file" / "b"));
 
   fs::remove_all(folder_.path() / "tarvel-a");
@@ -156,12 +157,12 @@ TEST(TextConversionTest, MalformedUtf8BecomesReplacementCharacters) {
   };
   const Case cases[] = {
       {"stray continuation", "\x80", r},
-      {"invalid byte between letters", "a\xFF" "b", "a" + r + "b"},
+      {"invalid byte between letters", "a\xFFz", "a" + r + "z"},
       {"overlong two-byte form", "\xC0\x80", r + r},
       {"lead byte F5", "\xF5\x80", r + r},
       {"truncated at the end", "ab\xE2\x82", "ab" + r},
-      {"truncated before a letter", "\xE2\x82" "A", r + "A"},
-      {"truncated four-byte form", "\xF0\x9D\x84" "z", r + "z"},
+      {"truncated before a letter", "\xE2\x82Z", r + "Z"},
+      {"truncated four-byte form", "\xF0\x9D\x84z", r + "z"},
       {"two truncated forms", "\xC3\xE2\x82", r + r},
   };
   for (const Case& c : cases) {

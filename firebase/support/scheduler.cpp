@@ -12,9 +12,8 @@ namespace firebase {
 namespace {
 
 uint64_t SaturatingAdd(uint64_t time, uint64_t delay) {
-  return delay > std::numeric_limits<uint64_t>::max() - time
-             ? std::numeric_limits<uint64_t>::max()
-             : time + delay;
+  return delay > std::numeric_limits<uint64_t>::max() - time ? std::numeric_limits<uint64_t>::max()
+                                                             : time + delay;
 }
 
 std::system_error TicketWithoutRequest() {

@@ -214,8 +214,7 @@ TEST(SchedulerTest, ScheduleAfterShutdownGivesATicketWhoseRequestNeverRuns) {
   {
     Scheduler scheduler;
     scheduler.Shutdown();
-    RequestTicket ticket =
-        scheduler.Schedule(std::make_unique<CountedCallback>(&runs, &destroyed));
+    RequestTicket ticket = scheduler.Schedule(std::make_unique<CountedCallback>(&runs, &destroyed));
     EXPECT_FALSE(ticket.HasRun());
     EXPECT_FALSE(ticket.IsCancelled());
     EXPECT_TRUE(ticket.Cancel());

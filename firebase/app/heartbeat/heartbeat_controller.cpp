@@ -6,8 +6,7 @@
 
 namespace firebase {
 
-HeartbeatController::HeartbeatController(const std::string& storage_key,
-                                         const LoggerBase& logger,
+HeartbeatController::HeartbeatController(const std::string& storage_key, const LoggerBase& logger,
                                          const DateProvider& date_provider)
     : storage_(storage_key, logger), date_provider_(&date_provider) {}
 

@@ -45,9 +45,10 @@ HeartbeatStorage::HeartbeatStorage(const std::string& storage_key, const LoggerB
 
 std::string HeartbeatStorage::FileNameForKey(const std::string& storage_key) {
   std::string name = storage_key;
-  name.erase(std::remove_if(name.begin(), name.end(),
-                            [](char c) { return kRemovedFromKey.find(c) != std::string_view::npos; }),
-             name.end());
+  name.erase(
+      std::remove_if(name.begin(), name.end(),
+                     [](char c) { return kRemovedFromKey.find(c) != std::string_view::npos; }),
+      name.end());
   return kFilePrefix + name;
 }
 
@@ -99,7 +100,7 @@ bool HeartbeatStorage::SaveByReplacing(const std::vector<uint8_t>& bytes,
   bool written = WriteAll(file.get(), bytes);
   written = FlushToDisk(file.get()) && written;
   written = Close(std::move(file)) && written;
-  if (written && ReplaceFile(temporary_path, file_path_)) return true;
+  if (written && ReplaceFileAtomically(temporary_path, file_path_)) return true;
   *write_failed = !written;
   RemoveFile(temporary_path);
   return false;

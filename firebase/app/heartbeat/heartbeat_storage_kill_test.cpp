@@ -8,13 +8,12 @@
 // in (a disk, where a kill may also land in the flush), TARVEL_HEARTBEAT_KILLS the number of
 // kills; scripts/heartbeat-kill-check uses both for longer runs.
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -170,10 +169,11 @@ TEST(HeartbeatStorageKillTest, KilledSavesNeverLoseTheHistory) {
              << loaded.last_logged_date << "', " << loaded.heartbeats.size() << " agents)";
     }
   }
-  std::printf("%d kills in %s, %d lost histories: %d left the first record, %d the second, "
-              "%d hit a save while its temporary file existed (a save takes ~%lld us)\n",
-              kills, app_data.Utf8Path().c_str(), 0, found[0], found[1], during_write,
-              static_cast<long long>(save_time.count()));
+  std::printf(
+      "%d kills in %s, %d lost histories: %d left the first record, %d the second, "
+      "%d hit a save while its temporary file existed (a save takes ~%lld us)\n",
+      kills, app_data.Utf8Path().c_str(), 0, found[0], found[1], during_write,
+      static_cast<long long>(save_time.count()));
   EXPECT_GT(during_write, 0) << "no kill landed while a save was under way";
   EXPECT_GT(found[0], 0);
   EXPECT_GT(found[1], 0);

@@ -78,7 +78,8 @@ TEST_F(HeartbeatStorageTest, FileNameIsTheKeyWithoutTheFourteenCharacters) {
       {"a.b:c/d;e", "heartbeats-abcde"},
       {"/\\?%*:|\"<>.,;=", "heartbeats-"},
       {"x/y\\z?%*:|\"<>.,;=w", "heartbeats-xyzw"},
-      {"com.example.\xC3\xA9t\xC3\xA9.Caf\xC3\xA9 app", "heartbeats-comexample\xC3\xA9t\xC3\xA9" "Caf\xC3\xA9 app"},
+      {"com.example.\xC3\xA9t\xC3\xA9.\xE2\x98\x83",
+       "heartbeats-comexample\xC3\xA9t\xC3\xA9\xE2\x98\x83"},
       {"keeps-'!#$&()+@[]^_{}~", "heartbeats-keeps-'!#$&()+@[]^_{}~"},
   };
   for (const Case& c : cases) {
@@ -103,9 +104,10 @@ TEST_F(HeartbeatStorageTest, ConstructionCreatesTheEmptyFileAndKeepsAnExistingOn
 }
 
 TEST_F(HeartbeatStorageTest, KeyThatIsNotUtf8StillGivesAUsableFile) {
-  const std::string key = ".bad\xFF\xC3" "key";
+  const std::string key = std::string(".bad\xFF\xC3") + "key";
   HeartbeatStorage storage(key, logger_);
-  EXPECT_TRUE(fs::is_regular_file(Folder() / fs::u8path("heartbeats-bad\xEF\xBF\xBD\xEF\xBF\xBDkey")));
+  EXPECT_TRUE(
+      fs::is_regular_file(Folder() / fs::u8path("heartbeats-bad\xEF\xBF\xBD\xEF\xBF\xBDkey")));
   ASSERT_TRUE(storage.Save(TwoAgents()));
   HeartbeatLog log;
   ASSERT_TRUE(storage.Load(&log));
@@ -146,6 +148,7 @@ TEST_F(HeartbeatStorageTest, EncodedBytesKeepTheStoredFormat) {
   HeartbeatLog log;
   log.last_logged_date = "2024-03-07";
   log.heartbeats["a/1"] = {"2024-03-07"};
+  // clang-format off
   const std::vector<uint8_t> expected = {
       0x04, 0x00, 0x00, 0x00,                          // 0: root table at 4 (no identifier).
       0xEC, 0xFF, 0xFF, 0xFF,                          // 4: root table, vtable at 4 + 20,
@@ -157,10 +160,13 @@ TEST_F(HeartbeatStorageTest, EncodedBytesKeepTheStoredFormat) {
       0x20, 0x00, 0x00, 0x00,                          // 36:   agent at 36 + 32,
       0x04, 0x00, 0x00, 0x00,                          // 40:   dates at 40 + 4.
       0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,  // 44: one date, at 48 + 4.
-      0x0A, 0x00, 0x00, 0x00, '2', '0', '2', '4', '-', '0', '3', '-', '0', '7', 0x00, 0x00,
-      0x03, 0x00, 0x00, 0x00, 'a', '/', '1', 0x00,  // 68: the agent.
-      0x0A, 0x00, 0x00, 0x00, '2', '0', '2', '4', '-', '0', '3', '-', '0', '7', 0x00, 0x00,
+      0x0A, 0x00, 0x00, 0x00,                          // 52: the date,
+      '2', '0', '2', '4', '-', '0', '3', '-', '0', '7', 0x00, 0x00,
+      0x03, 0x00, 0x00, 0x00, 'a', '/', '1', 0x00,     // 68: the agent,
+      0x0A, 0x00, 0x00, 0x00,                          // 76: the latest date.
+      '2', '0', '2', '4', '-', '0', '3', '-', '0', '7', 0x00, 0x00,
   };
+  // clang-format on
   EXPECT_EQ(EncodeHeartbeatLog(log), expected);
   EXPECT_EQ(DecodeHeartbeatLog(expected.data(), expected.size()), log);
 }
@@ -211,7 +217,8 @@ TEST_F(HeartbeatStorageTest, FileLargerThanTheLimitIsRefused) {
   const HeartbeatLog before = log;
   EXPECT_FALSE(storage.Load(&log));
   EXPECT_EQ(log, before);
-  EXPECT_EQ(Errors(), std::vector<std::string>{"'" + Utf8FileOf(".app") + "' is too large to read."});
+  EXPECT_EQ(Errors(),
+            std::vector<std::string>{"'" + Utf8FileOf(".app") + "' is too large to read."});
 }
 
 // Buffers that this code never writes but that verify: the missing parts read as empty.
@@ -226,9 +233,8 @@ TEST_F(HeartbeatStorageTest, VerifiedBufferWithoutSomeFieldsReadsThemAsEmpty) {
   heartbeat_file::EntryBuilder no_agent(builder);
   no_agent.add_dates(dates);
   auto entry_without_agent = no_agent.Finish();
-  auto entries = builder.CreateVector(
-      std::vector<flatbuffers::Offset<heartbeat_file::Entry>>{entry_without_dates,
-                                                              entry_without_agent});
+  auto entries = builder.CreateVector(std::vector<flatbuffers::Offset<heartbeat_file::Entry>>{
+      entry_without_dates, entry_without_agent});
   heartbeat_file::LogBuilder root(builder);
   root.add_entries(entries);
   builder.Finish(root.Finish());
@@ -300,8 +306,8 @@ TEST_F(HeartbeatStorageTest, DirectoryInPlaceOfTheFileFailsEveryOperation) {
 
 TEST_F(HeartbeatStorageTest, SaveOverwritesALeftoverTemporaryFileAndLeavesNone) {
   HeartbeatStorage storage(".app", logger_);
-  WriteBytes(TemporaryOf(".app"), "left behind by a crash, longer than the new buffer" +
-                                      std::string(4096, 'x'));
+  WriteBytes(TemporaryOf(".app"),
+             "left behind by a crash, longer than the new buffer" + std::string(4096, 'x'));
   ASSERT_TRUE(storage.Save(TwoAgents()));
   EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
   HeartbeatLog log;

@@ -28,7 +28,7 @@ namespace firebase {
 // the old file or the whole new one, even after a crash (and, for a `source` flushed to disk,
 // after a power loss). False, with both files left as they were, when the system refuses (on
 // Windows when another process holds `target` open without delete sharing).
-[[nodiscard]] bool ReplaceFile(const NativeString& source, const NativeString& target);
+[[nodiscard]] bool ReplaceFileAtomically(const NativeString& source, const NativeString& target);
 
 // Removes the file at `path` if it can; nothing happens otherwise.
 void RemoveFile(const NativeString& path);

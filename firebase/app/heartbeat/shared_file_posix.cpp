@@ -70,7 +70,7 @@ int64_t SeekToEndAndTell(std::FILE* file) {
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
-bool ReplaceFile(const NativeString& source, const NativeString& target) {
+bool ReplaceFileAtomically(const NativeString& source, const NativeString& target) {
   return rename(source.c_str(), target.c_str()) == 0;
 }
 

@@ -1,11 +1,10 @@
-#include "firebase/support/windows_support.h"
-
 #include <io.h>
 #include <share.h>
 
 #include <string>
 
 #include "firebase/app/heartbeat/shared_file.h"
+#include "firebase/support/windows_support.h"
 
 namespace firebase {
 
@@ -20,11 +19,9 @@ int64_t SeekToEndAndTell(std::FILE* file) {
   return _ftelli64(file);
 }
 
-bool FlushToDisk(std::FILE* file) {
-  return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
-}
+bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
-bool ReplaceFile(const NativeString& source, const NativeString& target) {
+bool ReplaceFileAtomically(const NativeString& source, const NativeString& target) {
   return MoveFileExW(source.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
