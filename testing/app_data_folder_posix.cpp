@@ -2,6 +2,9 @@
 
 #include "testing/app_data_folder.h"
 
+// Tests change the environment only on their own thread, while no other thread of theirs runs.
+// NOLINTBEGIN(concurrency-mt-unsafe)
+
 namespace testing_support {
 
 void ScopedAppDataFolder::Redirect(const std::filesystem::path& temporary_parent) {
@@ -21,3 +24,5 @@ void ScopedAppDataFolder::Restore() {
 }
 
 }  // namespace testing_support
+
+// NOLINTEND(concurrency-mt-unsafe)

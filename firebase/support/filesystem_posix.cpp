@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "firebase/support/filesystem_internal.h"
@@ -91,20 +91,21 @@ int CopyRepaired(const char* text, int length, char* out, int out_capacity) {
     g_last_conversion_error = kErrorInsufficientBuffer;
     return 0;
   }
-  std::memcpy(out, repaired.data(), repaired.size());
+  std::copy(repaired.begin(), repaired.end(), out);
   return size;
 }
 
 }  // namespace
 
 bool FindLocalAppDataFolder(NativeString* folder, int32_t* error_code) {
-  // The XDG rules: an unset, empty or relative $XDG_DATA_HOME is ignored.
-  const char* data_home = std::getenv("XDG_DATA_HOME");
+  // The XDG rules: an unset, empty or relative $XDG_DATA_HOME is ignored. (The runtime never
+  // changes its own environment, so reading it races with nothing.)
+  const char* data_home = std::getenv("XDG_DATA_HOME");  // NOLINT(concurrency-mt-unsafe)
   if (data_home != nullptr && data_home[0] == '/') {
     folder->assign(data_home);
     return true;
   }
-  const char* home = std::getenv("HOME");
+  const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
   if (home != nullptr && home[0] != '\0') {
     folder->assign(home).append("/.local/share");
     return true;

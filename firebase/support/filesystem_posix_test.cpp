@@ -13,7 +13,9 @@
 namespace firebase {
 namespace {
 
-// Sets (or, for null, removes) one environment variable while it lives.
+// Sets (or, for null, removes) one environment variable while it lives. Tests change the
+// environment only while no other thread of theirs runs.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const char* value) : name_(name) {
@@ -36,6 +38,7 @@ class ScopedEnvironment {
   std::string name_;
   std::optional<std::string> previous_;
 };
+// NOLINTEND(concurrency-mt-unsafe)
 
 TEST(AppDataDirPosixTest, FolderComesFromXdgDataHomeElseHome) {
   testing_support::TempDir home;

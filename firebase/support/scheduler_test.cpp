@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "firebase/support/semaphore.h"
@@ -29,7 +30,7 @@ constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 class RunLog {
  public:
   std::function<void()> Recorder(std::string name) {
-    return [this, name] { Add(name); };
+    return [this, name = std::move(name)] { Add(name); };
   }
   void Add(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);

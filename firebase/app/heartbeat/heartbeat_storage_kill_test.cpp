@@ -43,13 +43,14 @@ constexpr int kDefaultKills = 300;
 constexpr size_t kWaitingChildren = 3;
 
 std::filesystem::path WorkFolder() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing changes the environment meanwhile.
   if (const char* folder = std::getenv("TARVEL_HEARTBEAT_KILL_FOLDER")) return folder;
   std::error_code error;
   return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "";
 }
 
 int KillCount() {
-  const char* text = std::getenv("TARVEL_HEARTBEAT_KILLS");
+  const char* text = std::getenv("TARVEL_HEARTBEAT_KILLS");  // NOLINT(concurrency-mt-unsafe)
   int kills = text != nullptr ? std::atoi(text) : 0;
   return kills > 0 ? kills : kDefaultKills;
 }
