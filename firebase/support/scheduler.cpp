@@ -94,11 +94,15 @@ void Scheduler::WorkerRoutine(void* scheduler) { static_cast<Scheduler*>(schedul
 
 void Scheduler::WorkerLoop() {
   for (;;) {
-    const uint64_t now = TickClockMilliseconds();
+    uint64_t now = 0;
     RequestPointer request;
     int sleep_ms = -1;  // Without limit while the queue is empty.
     {
       MutexLock lock(queue_lock_);
+      // Read under the lock: every request queued by now got its due time from an earlier
+      // reading, so one due at once is never taken for a later one (and then dropped by a
+      // shutdown that comes during the sleep).
+      now = TickClockMilliseconds();
       if (!queue_.empty()) {
         const uint64_t due_time = queue_.front()->due_time;
         if (due_time > now) {

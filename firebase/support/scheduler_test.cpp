@@ -210,6 +210,19 @@ TEST(SchedulerTest, ShutdownRunsWhatIsDueAndDropsTheRest) {
   scheduler.Shutdown();  // Again: nothing happens.
 }
 
+// The worker may start, or wake, around a clock tick while the request is being queued; the
+// request is due at once all the same and must run before the worker ends.
+TEST(SchedulerTest, RequestDueWhenDestructionBeginsAlwaysRuns) {
+  for (int round = 0; round < 1000; ++round) {
+    std::atomic<bool> ran{false};
+    {
+      Scheduler scheduler;
+      scheduler.Schedule([&ran] { ran = true; });
+    }
+    ASSERT_TRUE(ran) << "round " << round;
+  }
+}
+
 TEST(SchedulerTest, ScheduleAfterShutdownGivesATicketWhoseRequestNeverRuns) {
   std::atomic<int> runs{0}, destroyed{0};
   {
