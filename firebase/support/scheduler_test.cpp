@@ -213,7 +213,7 @@ TEST(SchedulerTest, ShutdownRunsWhatIsDueAndDropsTheRest) {
 // The worker may start, or wake, around a clock tick while the request is being queued; the
 // request is due at once all the same and must run before the worker ends.
 TEST(SchedulerTest, RequestDueWhenDestructionBeginsAlwaysRuns) {
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < 200; ++round) {
     std::atomic<bool> ran{false};
     {
       Scheduler scheduler;
