@@ -105,7 +105,7 @@ class HeartbeatControllerTest : public ::testing::Test {
 
   ScopedAppDataFolder app_data_;
   LogCapture log_;
-  Logger logger_{&SystemLogger::Instance()};
+  Logger logger_{&SystemLogger::GetInstance()};
   FakeDateProvider dates_;
 };
 
@@ -124,7 +124,8 @@ TEST_F(HeartbeatControllerTest, RecordingReturnsAtOnceAndRunsOnAnotherThread) {
    public:
     std::string CurrentDate() const override {
       thread = std::this_thread::get_id();
-      gate->TimedWait(20000);
+      static_cast<void>(
+          gate->TimedWait(20000));  // Opened by the test; the bound only avoids a hang.
       return "2024-03-07";
     }
     std::shared_ptr<Semaphore> gate = std::make_shared<Semaphore>(0);

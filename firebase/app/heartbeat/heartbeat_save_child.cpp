@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s STORAGE_KEY READY_FD\n", argv[0]);
     return 2;
   }
-  firebase::Logger logger(&firebase::SystemLogger::Instance());
+  firebase::Logger logger(&firebase::SystemLogger::GetInstance());
   firebase::HeartbeatStorage storage(argv[1], logger);
   const firebase::HeartbeatLog records[] = {firebase::KillTestRecord(0),
                                             firebase::KillTestRecord(1)};

@@ -125,7 +125,7 @@ class Child {
 TEST(HeartbeatStorageKillTest, KilledSavesNeverLoseTheHistory) {
   // Reaches the children through the environment.
   testing_support::ScopedAppDataFolder app_data(WorkFolder());
-  Logger logger(&SystemLogger::Instance());
+  Logger logger(&SystemLogger::GetInstance());
   HeartbeatStorage storage(kKey, logger);
   const HeartbeatLog records[] = {KillTestRecord(0), KillTestRecord(1)};
   ASSERT_TRUE(storage.Save(records[0]));

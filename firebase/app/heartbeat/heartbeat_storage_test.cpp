@@ -65,7 +65,7 @@ class HeartbeatStorageTest : public ::testing::Test {
 
   ScopedAppDataFolder app_data_;
   LogCapture log_;
-  Logger logger_{&SystemLogger::Instance()};
+  Logger logger_{&SystemLogger::GetInstance()};
 };
 
 TEST_F(HeartbeatStorageTest, FileNameIsTheKeyWithoutTheFourteenCharacters) {
