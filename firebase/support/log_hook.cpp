@@ -7,7 +7,12 @@
 namespace firebase {
 namespace {
 
-std::atomic<SupportLogWriter> g_writer{nullptr};
+// Wrapped, because MinGW's va_list carries attributes that a template argument would drop.
+struct Writer {
+  SupportLogWriter function;
+};
+
+std::atomic<Writer> g_writer{Writer{nullptr}};
 
 const char* FallbackPrefix(int level) {
   switch (level) {
@@ -25,7 +30,7 @@ const char* FallbackPrefix(int level) {
 }
 
 void WriteLog(int level, const char* format, va_list args) {
-  SupportLogWriter writer = g_writer.load();
+  SupportLogWriter writer = g_writer.load().function;
   if (writer != nullptr) {
     writer(level, format, args);
     return;
@@ -41,7 +46,7 @@ void WriteLog(int level, const char* format, va_list args) {
 
 }  // namespace
 
-void SetSupportLogWriter(SupportLogWriter writer) { g_writer.store(writer); }
+void SetSupportLogWriter(SupportLogWriter writer) { g_writer.store(Writer{writer}); }
 
 void SupportLog(int level, const char* format, ...) {
   va_list args;
