@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "firebase/support/log_hook.h"
 #include "flatbuffers/idl.h"
@@ -184,15 +185,22 @@ bool Encode(const Variant& value, int depth, flexbuffers::Builder* builder) {
 
 class FlexBufferDecoder {
  public:
-  // Null when any part of the value is nested too deep.
+  FlexBufferDecoder() = default;
+  // Checks every key against the buffer `[begin, begin + size)`.
+  FlexBufferDecoder(const uint8_t* begin, size_t size)
+      : begin_(reinterpret_cast<uintptr_t>(begin)), end_(begin_ + size) {}
+
+  // Null when any part of the value is nested too deep or the buffer turned out malformed.
   Variant DecodeRoot(const flexbuffers::Reference& reference) {
     Variant result = Decode(reference, 0);
-    return too_deep_ ? Variant() : result;
+    return stopped() ? Variant() : result;
   }
+
+  bool malformed() const { return malformed_; }
 
  private:
   Variant Decode(const flexbuffers::Reference& reference, int depth) {
-    if (too_deep_) return Variant();
+    if (stopped()) return Variant();
     flexbuffers::Type type = reference.GetType();
     switch (type) {
       case flexbuffers::FBT_NULL:
@@ -209,7 +217,7 @@ class FlexBufferDecoder {
       case flexbuffers::FBT_BOOL:
         return Variant(reference.AsBool());
       case flexbuffers::FBT_KEY:
-        return Variant(std::string(reference.AsKey()));
+        return Variant(ReadKey(reference.AsKey()));
       case flexbuffers::FBT_STRING: {
         flexbuffers::String text = reference.AsString();
         return Variant(std::string(text.c_str(), text.size()));
@@ -242,7 +250,7 @@ class FlexBufferDecoder {
     Variant result = Variant::EmptyVector();
     std::vector<Variant>& vector = result.vector();
     vector.reserve(size);
-    for (size_t i = 0; i < size && !too_deep_; ++i) {
+    for (size_t i = 0; i < size && !stopped(); ++i) {
       vector.push_back(Decode(elements[i], depth));
     }
     return result;
@@ -255,8 +263,9 @@ class FlexBufferDecoder {
     flexbuffers::Vector values = map.Values();
     // A well-formed map has as many keys as values; a damaged one loses the unmatched part.
     size_t size = keys.size() < values.size() ? keys.size() : values.size();
-    for (size_t i = 0; i < size && !too_deep_; ++i) {
-      result.map().emplace(Variant(std::string(keys[i].AsKey())), Decode(values[i], depth));
+    for (size_t i = 0; i < size && !stopped(); ++i) {
+      std::string key = ReadKey(keys[i].AsKey());
+      result.map().emplace(Variant(key), Decode(values[i], depth));
     }
     return result;
   }
@@ -267,7 +276,25 @@ class FlexBufferDecoder {
     return false;
   }
 
+  // The text of a key. The FlexBuffers verifier does not make sure that a key ends inside the
+  // buffer, so with known bounds a key without its zero byte marks the buffer malformed.
+  std::string ReadKey(const char* key) {
+    if (end_ == 0) return std::string(key);
+    uintptr_t start = reinterpret_cast<uintptr_t>(key);
+    if (start < begin_ || start >= end_ ||
+        std::memchr(key, '\0', static_cast<size_t>(end_ - start)) == nullptr) {
+      malformed_ = true;
+      return std::string();
+    }
+    return std::string(key);
+  }
+
+  bool stopped() const { return too_deep_ || malformed_; }
+
+  uintptr_t begin_ = 0;
+  uintptr_t end_ = 0;
   bool too_deep_ = false;
+  bool malformed_ = false;
 };
 
 }  // namespace
@@ -299,12 +326,17 @@ Variant DecodeFlexBuffer(const uint8_t* data, size_t size) {
                flexbuffers::Verifier(data, size, nullptr, /*_check_alignment=*/true,
                                      kMaxVariantNestingDepth + 1)
                    .VerifyBuffer();
+  Variant result;
+  if (valid) {
+    FlexBufferDecoder decoder(data, size);
+    result = decoder.DecodeRoot(flexbuffers::GetRoot(data, size));
+    valid = !decoder.malformed();
+  }
   if (!valid) {
     SupportLog(kSupportLogError, "Not a well-formed flexbuffer (%llu bytes).",
                static_cast<unsigned long long>(size));
-    return Variant();
   }
-  return DecodeFlexBuffer(flexbuffers::GetRoot(data, size));
+  return result;
 }
 
 Variant ParseJsonText(const char* text) {

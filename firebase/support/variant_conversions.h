@@ -35,11 +35,12 @@ constexpr int kMaxVariantNestingDepth = 64;
 [[nodiscard]] std::vector<uint8_t> EncodeFlexBuffer(const Variant& value);
 
 // The value at `reference`, which must point into a buffer that is known to be well formed
-// (one made by `EncodeFlexBuffer` or checked by the FlexBuffers verifier). Blobs and unknown
-// types become null with a log line.
+// (one made by `EncodeFlexBuffer` or a FlexBuffers builder): bytes from outside go through the
+// overload below. Blobs and unknown types become null with a log line.
 [[nodiscard]] Variant DecodeFlexBuffer(const flexbuffers::Reference& reference);
-// The root value of the untrusted `size` bytes at `data`: verified first, null with a log line
-// when they are not a well-formed FlexBuffer.
+// The root value of the untrusted `size` bytes at `data`: verified first (and every key checked
+// to end inside them, which the FlexBuffers verifier does not do), null with a log line when
+// they are not a well-formed FlexBuffer.
 [[nodiscard]] Variant DecodeFlexBuffer(const uint8_t* data, size_t size);
 
 // Parses zero-terminated JSON text with the FlatBuffers parser in its FlexBuffers mode (no

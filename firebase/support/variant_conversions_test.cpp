@@ -310,6 +310,9 @@ TEST(FlexBufferTest, MalformedBytesDecodeToNullWithAnErrorLine) {
       {"bad width", {0, 4, 3}},
       {"offset out of range", far_offset},
       {"string longer than the buffer", {9, 'a', 'b', 'c', 3, 5 << 2, 1}},
+      // A key whose terminating zero would lie beyond the end, which the FlexBuffers verifier
+      // lets pass.
+      {"key without its zero", {0x01, 0x01, 4 << 2, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
