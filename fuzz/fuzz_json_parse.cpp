@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> flex = firebase::EncodeFlexBuffer(value);
   if (flex.empty()) std::abort();
   // A value holding NaN equals nothing, not even itself.
-  if (value == value && !(firebase::DecodeFlexBuffer(flex.data(), flex.size()) == value)) {
+  if (value == value &&  // NOLINT(misc-redundant-expression)
+      !(firebase::DecodeFlexBuffer(flex.data(), flex.size()) == value)) {
     std::abort();
   }
   return 0;

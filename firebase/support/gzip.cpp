@@ -260,7 +260,6 @@ int ZLib::UncompressChunkOrAll(uint8_t* dest, size_t* dest_len, const uint8_t* s
     }
     std::memcpy(trailer_ + trailer_size_, in, in_left);
     trailer_size_ += static_cast<int>(in_left);
-    in += in_left;
     in_left = 0;
   }
 

@@ -39,7 +39,9 @@ void WriteLog(int level, const char* format, va_list args) {
   // One formatted line and one write, so that lines of different threads do not interleave.
   char line[512];
   int prefix_length = std::snprintf(line, sizeof(line), "%s", FallbackPrefix(level));
-  std::vsnprintf(line + prefix_length, sizeof(line) - prefix_length, format, args);
+  // `args` comes from the callers' va_start.
+  std::vsnprintf(line + prefix_length, sizeof(line) - prefix_length, format,
+                 args);  // NOLINT(clang-analyzer-valist.Uninitialized)
   std::fprintf(stderr, "%s\n", line);
   if (level >= kSupportLogAssert) std::abort();
 }
