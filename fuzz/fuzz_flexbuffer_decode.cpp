@@ -1,0 +1,22 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "firebase/support/variant_conversions.h"
+#include "fuzz/fuzz_log.h"
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  fuzz::QuietSupportLog();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A copy of exactly `size` bytes, so that the sanitizer sees any read past the end.
+  std::vector<uint8_t> bytes(data, data + size);
+  firebase::Variant value = firebase::DecodeFlexBuffer(bytes.data(), bytes.size());
+  // What decodes must also convert onward.
+  (void)firebase::WriteJsonText(value);
+  (void)firebase::EncodeFlexBuffer(value);
+  return 0;
+}
