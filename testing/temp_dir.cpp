@@ -18,12 +18,13 @@ std::string ToUtf8(const fs::path& path) {
 
 }  // namespace
 
-TempDir::TempDir() {
+TempDir::TempDir(const fs::path& parent) {
+  const fs::path base = parent.empty() ? fs::temp_directory_path() : parent;
   static std::atomic<unsigned> counter{0};
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = fs::temp_directory_path() / ("tarvel-test-" + std::to_string(stamp) + "-" +
-                                                      std::to_string(counter.fetch_add(1)));
+    fs::path candidate = base / ("tarvel-test-" + std::to_string(stamp) + "-" +
+                                 std::to_string(counter.fetch_add(1)));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate;

@@ -6,11 +6,13 @@
 
 namespace testing_support {
 
-// A fresh, empty folder under the system's temporary folder, removed with everything in it
-// when the object goes. Tests put their files here and never in the user's folders.
+// A fresh, empty folder under the system's temporary folder (or under `parent`), removed with
+// everything in it when the object goes. Tests put their files here and never in the user's
+// folders.
 class TempDir {
  public:
-  TempDir();
+  TempDir() : TempDir(std::filesystem::path()) {}
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
 
   TempDir(const TempDir&) = delete;

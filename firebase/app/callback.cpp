@@ -4,10 +4,6 @@
 
 namespace firebase {
 
-Callback::~Callback() = default;
-
-void CallbackStdFunction::Run() { function_(); }
-
 BlockingCallback::BlockingCallback(std::unique_ptr<Callback> inner,
                                    std::shared_ptr<Semaphore> semaphore)
     : inner_(std::move(inner)), semaphore_(std::move(semaphore)) {}

@@ -7,6 +7,7 @@
 
 #include "firebase/app/log_internal.h"
 #include "firebase/support/failed_check.h"
+#include "firebase/support/log_hook.h"
 #include "firebase/support/mutex.h"
 #include "firebase/support/no_destructor.h"
 
@@ -33,6 +34,18 @@ void ReportFailedCheckAsAssert(const char* expression) { LogAt(kLogLevelAssert, 
 // Support code reports failed checks through logging from the start of the process.
 const bool g_failed_check_reporter_installed =
     (SetFailedCheckReporter(&ReportFailedCheckAsAssert), true);
+
+static_assert(kSupportLogDebug == kLogLevelDebug && kSupportLogInfo == kLogLevelInfo &&
+                  kSupportLogWarning == kLogLevelWarning && kSupportLogError == kLogLevelError &&
+                  kSupportLogAssert == kLogLevelAssert,
+              "support log levels are the runtime's levels");
+
+void WriteSupportLog(int level, const char* format, va_list args) {
+  LogAtV(static_cast<LogLevel>(level), format, args);
+}
+
+// Log lines of support code (gzip, variant) reach the sink from the start of the process.
+const bool g_support_log_writer_installed = (SetSupportLogWriter(&WriteSupportLog), true);
 
 void WritePlatformLogFormatted(LogLevel level, const char* format, ...) {
   va_list args;

@@ -13,6 +13,9 @@
 
 #include <utility>
 
+// The one UTF-8 <-> UTF-16 conversion of the Windows files: Utf8ToNative and NativeToUtf8.
+#include "firebase/support/filesystem.h"
+
 namespace firebase {
 
 // Owns one kernel handle (mutex, semaphore, thread, file) and closes it when destroyed.

@@ -1,0 +1,34 @@
+// The child of the kill test: saves the two test records in turn, for ever, into the heartbeat
+// file of the storage key given as its first argument (the folder comes from the environment
+// the test set). Once its storage is built it writes one byte to the descriptor given as its
+// second argument, then waits for one byte on standard input before it starts saving, so the
+// test can start the next child while this one still waits. The test kills it at a random
+// moment of its saving.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "firebase/app/heartbeat/heartbeat_kill_records.h"
+#include "firebase/app/heartbeat/heartbeat_storage.h"
+#include "firebase/app/logger.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s STORAGE_KEY READY_FD\n", argv[0]);
+    return 2;
+  }
+  firebase::Logger logger(&firebase::SystemLogger::GetInstance());
+  firebase::HeartbeatStorage storage(argv[1], logger);
+  const firebase::HeartbeatLog records[] = {firebase::KillTestRecord(0),
+                                            firebase::KillTestRecord(1)};
+  const int ready = std::atoi(argv[2]);
+  char byte = 1;
+  if (write(ready, &byte, 1) != 1) return 1;
+  close(ready);
+  if (read(STDIN_FILENO, &byte, 1) != 1) return 1;
+  for (unsigned long round = 1;; ++round) {
+    if (!storage.Save(records[round % 2])) return 1;
+  }
+}

@@ -1,0 +1,38 @@
+#ifndef FIREBASE_APP_HEARTBEAT_SHARED_FILE_H_
+#define FIREBASE_APP_HEARTBEAT_SHARED_FILE_H_
+
+// The file operations of the heartbeat storage, by native path (UTF-16 on Windows). Files are
+// opened without any sharing restriction or lock, so other processes of the same app may read
+// and write them at the same time. Errors: null or false; nothing throws or logs.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "firebase/app/config_file.h"
+#include "firebase/support/filesystem.h"
+
+namespace firebase {
+
+// Opens the regular file at `path` with the stdio `mode` ("rb", "ab" or "wb"), shared for
+// reading and writing by others. Null when it cannot be opened or is not a regular file (a
+// directory, for one, never opens).
+[[nodiscard]] UniqueFile OpenSharedFile(const NativeString& path, const char* mode);
+
+// Moves to the end of `file` and returns that position: its size. -1 when it cannot be told.
+[[nodiscard]] int64_t SeekToEndAndTell(std::FILE* file);
+
+// Pushes everything written to `file` through to the disk.
+[[nodiscard]] bool FlushToDisk(std::FILE* file);
+
+// Puts the file `source` in the place of `target` in one step: afterwards `target` is either
+// the old file or the whole new one, even after a crash (and, for a `source` flushed to disk,
+// after a power loss). False, with both files left as they were, when the system refuses (on
+// Windows when another process holds `target` open without delete sharing).
+[[nodiscard]] bool ReplaceFileAtomically(const NativeString& source, const NativeString& target);
+
+// Removes the file at `path` if it can; nothing happens otherwise.
+void RemoveFile(const NativeString& path);
+
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_HEARTBEAT_SHARED_FILE_H_

@@ -1,0 +1,180 @@
+// Everything of the scheduler but its clock, which is in scheduler_windows.cpp and
+// scheduler_posix.cpp.
+
+#include "firebase/support/scheduler.h"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace firebase {
+namespace {
+
+uint64_t SaturatingAdd(uint64_t time, uint64_t delay) {
+  return delay > std::numeric_limits<uint64_t>::max() - time ? std::numeric_limits<uint64_t>::max()
+                                                             : time + delay;
+}
+
+std::system_error TicketWithoutRequest() {
+  return std::system_error(std::make_error_code(std::errc::invalid_argument),
+                           "RequestTicket holds no request");
+}
+
+}  // namespace
+
+bool RequestTicket::Cancel() {
+  if (status_ == nullptr) return false;
+  MutexLock lock(status_->lock);
+  if (status_->cancelled || (!status_->repeating && status_->has_run)) return false;
+  status_->cancelled = true;
+  return true;
+}
+
+bool RequestTicket::IsCancelled() const {
+  if (status_ == nullptr) throw TicketWithoutRequest();
+  MutexLock lock(status_->lock);
+  return status_->cancelled;
+}
+
+bool RequestTicket::HasRun() const {
+  if (status_ == nullptr) throw TicketWithoutRequest();
+  MutexLock lock(status_->lock);
+  return status_->has_run;
+}
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() { Shutdown(); }
+
+RequestTicket Scheduler::Schedule(std::function<void()> function, uint64_t delay_ms,
+                                  uint64_t repeat_interval_ms) {
+  // Refused here, on the caller's thread: on the worker it would end the process.
+  if (!function) {
+    throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                            "Schedule of an empty function");
+  }
+  return Schedule(std::make_unique<CallbackStdFunction>(std::move(function)), delay_ms,
+                  repeat_interval_ms);
+}
+
+RequestTicket Scheduler::Schedule(std::unique_ptr<Callback> callback, uint64_t delay_ms,
+                                  uint64_t repeat_interval_ms) {
+  MutexLock lock(queue_lock_);
+  if (!worker_.Joinable() && !terminating_) {
+    worker_ = Thread(&Scheduler::WorkerRoutine, this);
+  }
+  auto request = std::make_unique<ScheduledRequest>();
+  request->id = ++last_request_id_;
+  request->callback = std::move(callback);
+  request->delay_ms = delay_ms;
+  request->repeat_interval_ms = repeat_interval_ms;
+  request->status = std::make_shared<internal::RequestStatusBlock>(repeat_interval_ms != 0);
+  RequestTicket ticket(request->status);
+  request->due_time = SaturatingAdd(TickClockMilliseconds(), delay_ms);
+  PushRequest(std::move(request));
+  wake_up_.Post();
+  return ticket;
+}
+
+void Scheduler::Shutdown() {
+  Thread worker;
+  {
+    MutexLock lock(queue_lock_);
+    if (terminating_) return;
+    terminating_ = true;
+    // Taken out under the lock, joined outside it: the worker needs the lock to see the flag.
+    worker = std::move(worker_);
+  }
+  wake_up_.Post();
+  if (worker.Joinable()) worker.Join();
+}
+
+void Scheduler::WorkerRoutine(void* scheduler) { static_cast<Scheduler*>(scheduler)->WorkerLoop(); }
+
+void Scheduler::WorkerLoop() {
+  for (;;) {
+    uint64_t now = 0;
+    RequestPointer request;
+    int sleep_ms = -1;  // Without limit while the queue is empty.
+    {
+      MutexLock lock(queue_lock_);
+      // Read under the lock: every request queued by now got its due time from an earlier
+      // reading, so one due at once is never taken for a later one (and then dropped by a
+      // shutdown that comes during the sleep).
+      now = TickClockMilliseconds();
+      if (!queue_.empty()) {
+        const uint64_t due_time = queue_.front()->due_time;
+        if (due_time > now) {
+          sleep_ms = static_cast<int>(
+              std::min<uint64_t>(due_time - now, static_cast<uint64_t>(kMaxWaitMilliseconds)));
+        } else {
+          request = PopRequest();
+        }
+      }
+    }
+
+    if (request == nullptr) {
+      Sleep(sleep_ms);
+      // The flag is looked at only after a sleep, so requests due when shutdown begins still
+      // run, one after another, before the worker ends.
+      MutexLock lock(queue_lock_);
+      if (terminating_) return;
+      continue;
+    }
+
+    if (RunRequest(*request)) {
+      // From the start of this run, not its end, so runs keep to their interval.
+      request->due_time = SaturatingAdd(now, request->repeat_interval_ms);
+      MutexLock lock(queue_lock_);
+      PushRequest(std::move(request));
+    }
+  }
+}
+
+void Scheduler::Sleep(int milliseconds) {
+  if (milliseconds < 0) {
+    wake_up_.Wait();
+  } else {
+    static_cast<void>(wake_up_.TimedWait(milliseconds));
+  }
+  // One wake-up serves every post made meanwhile; the queue is examined afresh anyway.
+  while (wake_up_.TryWait()) {
+  }
+}
+
+bool Scheduler::RunRequest(ScheduledRequest& request) {
+  // The status lock is held while the callback runs and released before the caller takes the
+  // queue lock: the two are never held together.
+  MutexLock lock(request.status->lock);
+  if (request.callback == nullptr || request.status->cancelled) return false;
+  request.callback->Run();
+  request.status->has_run = true;
+  return request.repeat_interval_ms != 0;
+}
+
+namespace {
+
+// Heap order for std::push_heap and std::pop_heap, whose front is the greatest element: the
+// request due first (then the one scheduled first) must compare greatest.
+template <typename Pointer>
+bool RunsLater(const Pointer& a, const Pointer& b) {
+  if (a->due_time != b->due_time) return a->due_time > b->due_time;
+  return a->id > b->id;
+}
+
+}  // namespace
+
+void Scheduler::PushRequest(RequestPointer request) {
+  queue_.push_back(std::move(request));
+  std::push_heap(queue_.begin(), queue_.end(), RunsLater<RequestPointer>);
+}
+
+Scheduler::RequestPointer Scheduler::PopRequest() {
+  std::pop_heap(queue_.begin(), queue_.end(), RunsLater<RequestPointer>);
+  RequestPointer request = std::move(queue_.back());
+  queue_.pop_back();
+  return request;
+}
+
+}  // namespace firebase
