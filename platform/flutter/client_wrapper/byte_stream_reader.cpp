@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/flutter/client_wrapper/byte_order.h"
+
 namespace flutter {
 namespace {
 
@@ -9,6 +11,11 @@ template <typename T>
 T ReadLittleEndian(ByteStreamReader* reader) {
   uint8_t bytes[sizeof(T)];
   reader->ReadBytes(bytes, sizeof(T));
+  if constexpr (kHostIsLittleEndian) {
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+  }
   uint64_t bits = 0;
   for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
   T value;
@@ -48,6 +55,17 @@ void ByteBufferStreamReader::ReadBytes(uint8_t* buffer, size_t length) {
   }
   if (length > 0) std::memcpy(buffer, bytes_ + position_, length);
   position_ += length;
+}
+
+const uint8_t* ByteBufferStreamReader::ReadContiguous(size_t length) {
+  if (length > size_ - position_) {
+    Fail();
+    position_ = size_;
+    return nullptr;
+  }
+  const uint8_t* start = bytes_ + position_;
+  position_ += length;
+  return start;
 }
 
 void ByteBufferStreamReader::ReadAlignment(uint8_t alignment) {

@@ -24,6 +24,10 @@ class ByteStreamReader {
   virtual void ReadAlignment(uint8_t alignment) = 0;
   // Decoders check every size they read against this before they allocate for it.
   virtual size_t BytesRemaining() const = 0;
+  // For readers over one buffer: the next `length` bytes in place, read past; null (and the
+  // reader failed) when fewer remain. Readers that cannot hand out their bytes return null
+  // without failing, and decoders then read through ReadBytes.
+  virtual const uint8_t* ReadContiguous(size_t /*length*/) { return nullptr; }
 
   // Little-endian, like all of the wire.
   int32_t ReadInt32();
@@ -51,6 +55,7 @@ class ByteBufferStreamReader : public ByteStreamReader {
   void ReadBytes(uint8_t* buffer, size_t length) override;
   void ReadAlignment(uint8_t alignment) override;
   size_t BytesRemaining() const override { return size_ - position_; }
+  const uint8_t* ReadContiguous(size_t length) override;
 
  private:
   const uint8_t* bytes_;

@@ -2,11 +2,17 @@
 
 #include <cstring>
 
+#include "platform/flutter/client_wrapper/byte_order.h"
+
 namespace flutter {
 namespace {
 
 template <typename T>
 void WriteLittleEndian(ByteStreamWriter* writer, T value) {
+  if constexpr (kHostIsLittleEndian) {
+    writer->WriteBytes(reinterpret_cast<const uint8_t*>(&value), sizeof(T));
+    return;
+  }
   uint64_t bits = 0;
   if constexpr (sizeof(T) == 4) {
     uint32_t narrow;
@@ -33,7 +39,8 @@ void ByteBufferStreamWriter::WriteBytes(const uint8_t* bytes, size_t length) {
 
 void ByteBufferStreamWriter::WriteAlignment(uint8_t alignment) {
   if (alignment == 0) return;
-  while (buffer_->size() % alignment != 0) buffer_->push_back(0);
+  size_t padding = (alignment - buffer_->size() % alignment) % alignment;
+  if (padding > 0) buffer_->insert(buffer_->end(), padding, 0);
 }
 
 }  // namespace flutter

@@ -52,8 +52,11 @@ int CompareSameKind(const T& a, const T& b) {
       int order = Compare(x.first, y.first);
       return order != 0 ? order : Compare(x.second, y.second);
     });
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
   } else {
-    // Scalars, text, integer lists and custom values (whose `<` is a leaf comparison).
+    // Scalars, integer lists and custom values (whose `<` is a leaf comparison).
     if (a < b) return -1;
     if (b < a) return 1;
     return 0;

@@ -1,11 +1,15 @@
 #include "platform/flutter/client_wrapper/standard_codec_serializer.h"
 
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "firebase/support/no_destructor.h"
+#include "platform/flutter/client_wrapper/byte_order.h"
 
 namespace flutter {
 namespace {
@@ -53,6 +57,58 @@ void WriteElement(T value, ByteStreamWriter* stream) {
   }
 }
 
+// Walks wire elements of type T in place: the wire is little-endian and aligned only from
+// the start of the message, so each element is copied out, never dereferenced where it lies.
+// Building a vector from a pair of these allocates once and copies without zero-filling first.
+template <typename T>
+class UnalignedElements {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  explicit UnalignedElements(const uint8_t* at) : at_(at) {}
+  T operator*() const {
+    T value;
+    std::memcpy(&value, at_, sizeof(T));
+    return value;
+  }
+  T operator[](difference_type n) const { return *(*this + n); }
+  UnalignedElements& operator+=(difference_type n) {
+    at_ += n * static_cast<difference_type>(sizeof(T));
+    return *this;
+  }
+  UnalignedElements& operator-=(difference_type n) { return *this += -n; }
+  UnalignedElements& operator++() { return *this += 1; }
+  UnalignedElements& operator--() { return *this -= 1; }
+  UnalignedElements operator++(int) {
+    UnalignedElements before = *this;
+    ++*this;
+    return before;
+  }
+  UnalignedElements operator--(int) {
+    UnalignedElements before = *this;
+    --*this;
+    return before;
+  }
+  UnalignedElements operator+(difference_type n) const { return UnalignedElements(*this) += n; }
+  UnalignedElements operator-(difference_type n) const { return UnalignedElements(*this) -= n; }
+  difference_type operator-(const UnalignedElements& other) const {
+    return (at_ - other.at_) / static_cast<difference_type>(sizeof(T));
+  }
+  bool operator==(const UnalignedElements& other) const { return at_ == other.at_; }
+  bool operator!=(const UnalignedElements& other) const { return at_ != other.at_; }
+  bool operator<(const UnalignedElements& other) const { return at_ < other.at_; }
+  bool operator>(const UnalignedElements& other) const { return at_ > other.at_; }
+  bool operator<=(const UnalignedElements& other) const { return at_ <= other.at_; }
+  bool operator>=(const UnalignedElements& other) const { return at_ >= other.at_; }
+
+ private:
+  const uint8_t* at_;
+};
+
 // Reads a typed number list: size, padding to the element size, elements.
 template <typename T>
 std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
@@ -61,10 +117,30 @@ std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
     stream->Fail();
     return {};
   }
+  if constexpr (kHostIsLittleEndian) {
+    if (const uint8_t* bytes = stream->ReadContiguous(size * sizeof(T))) {
+      return std::vector<T>(UnalignedElements<T>(bytes),
+                            UnalignedElements<T>(bytes + size * sizeof(T)));
+    }
+    if (stream->failed()) return {};
+  }
   std::vector<T> list;
   list.reserve(size);
   for (size_t i = 0; i < size; ++i) list.push_back(ReadElement<T>(stream));
   return list;
+}
+
+// Reads `size` bytes (already checked against what remains) into a container of bytes.
+template <typename Bytes>
+Bytes ReadByteRun(size_t size, ByteStreamReader* stream) {
+  if (size == 0) return Bytes();
+  if (const uint8_t* bytes = stream->ReadContiguous(size)) {
+    return Bytes(bytes, bytes + size);
+  }
+  if (stream->failed()) return Bytes();
+  Bytes run(size, 0);
+  stream->ReadBytes(reinterpret_cast<uint8_t*>(&run[0]), size);
+  return run;
 }
 
 // Keeps the reader's nesting count right however the read of a nested value ends.
@@ -121,16 +197,12 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kString: {
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->BytesRemaining()) break;
-      std::string text(size, '\0');
-      if (size > 0) stream->ReadBytes(reinterpret_cast<uint8_t*>(&text[0]), size);
-      return EncodableValue(std::move(text));
+      return EncodableValue(ReadByteRun<std::string>(size, stream));
     }
     case kUInt8List: {
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->BytesRemaining()) break;
-      std::vector<uint8_t> bytes(size);
-      if (size > 0) stream->ReadBytes(bytes.data(), size);
-      return EncodableValue(std::move(bytes));
+      return EncodableValue(ReadByteRun<std::vector<uint8_t>>(size, stream));
     }
     case kInt32List:
       return EncodableValue(ReadNumberList<int32_t>(ReadSize(stream), stream));
@@ -159,8 +231,13 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
         EncodableValue key = ReadValue(stream);
         EncodableValue value = ReadValue(stream);
-        // A repeated key keeps its last value, as an assignment per entry would.
-        map.insert_or_assign(std::move(key), std::move(value));
+        if (map.empty() || map.rbegin()->first < key) {
+          // Writers send keys in ascending order: each goes at the end, found in one step.
+          map.emplace_hint(map.end(), std::move(key), std::move(value));
+        } else {
+          // A repeated key keeps its last value, as an assignment per entry would.
+          map.insert_or_assign(std::move(key), std::move(value));
+        }
       }
       return EncodableValue(std::move(map));
     }
@@ -249,7 +326,15 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
           stream->WriteByte(type);
           WriteSize(content.size(), stream);
           stream->WriteAlignment(sizeof(Element));
-          for (Element element : content) WriteElement(element, stream);
+          if constexpr (kHostIsLittleEndian) {
+            // The elements are already in wire order: one copy.
+            if (!content.empty()) {
+              stream->WriteBytes(reinterpret_cast<const uint8_t*>(content.data()),
+                                 content.size() * sizeof(Element));
+            }
+          } else {
+            for (Element element : content) WriteElement(element, stream);
+          }
         }
       },
       value.variant());

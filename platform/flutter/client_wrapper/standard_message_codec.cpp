@@ -8,6 +8,11 @@
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 
 namespace flutter {
+namespace {
+
+constexpr size_t kInitialMessageCapacity = 512;
+
+}  // namespace
 
 const StandardMessageCodec& StandardMessageCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
@@ -37,6 +42,9 @@ std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
 std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(
     const EncodableValue& message) const {
   auto encoded = std::make_unique<std::vector<uint8_t>>();
+  // Most channel messages fit: one allocation for the bytes instead of a growth step per
+  // doubling.
+  encoded->reserve(kInitialMessageCapacity);
   ByteBufferStreamWriter writer(encoded.get());
   serializer_->WriteValue(message, &writer);
   return encoded;
