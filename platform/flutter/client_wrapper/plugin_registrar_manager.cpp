@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "firebase/support/no_destructor.h"
+
 namespace flutter {
 
 PluginRegistrarManager& PluginRegistrarManager::GetInstance() {
   // Never destroyed: an engine may end (and destroy registrars) during static teardown.
-  static PluginRegistrarManager* instance = new PluginRegistrarManager();
+  static firebase::NoDestructor<PluginRegistrarManager> instance;
   return *instance;
 }
 

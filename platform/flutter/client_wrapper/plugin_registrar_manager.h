@@ -5,8 +5,13 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/flutter/engine/flutter_windows.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
+#include "platform/flutter/engine/flutter_windows.h"
+
+namespace firebase {
+template <typename T>
+class NoDestructor;
+}  // namespace firebase
 
 namespace flutter {
 
@@ -24,6 +29,8 @@ class PluginRegistrarManager {
   PluginRegistrarWindows* GetRegistrar(FlutterDesktopPluginRegistrarRef registrar);
 
  private:
+  template <typename T>
+  friend class firebase::NoDestructor;
   PluginRegistrarManager() = default;
 
   static void OnRegistrarDestroyed(FlutterDesktopPluginRegistrarRef registrar);
