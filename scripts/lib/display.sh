@@ -24,7 +24,7 @@ tarvel_display_start() {
     local fifo
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/tarvel-xvfb.XXXXXX")
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     tarvel_display_xvfb_pid=$!
     local number=""
     read -r -t 60 number <"$fifo" || true
