@@ -159,6 +159,7 @@ void StartupApplication::Show() {
     lines.push_back("Start-up finished: " + std::to_string(answered) + " calls answered.");
   }
   std::vector<const char*> pointers;
+  pointers.reserve(lines.size());
   for (const std::string& line : lines) pointers.push_back(line.c_str());
   set_content_(engine_, kTitle, pointers.data(), pointers.size());
 }

@@ -50,6 +50,7 @@ bool DartApplication::Start(FlutterDesktopEngine* engine, const std::string& ent
                             const std::filesystem::path& assets_path, std::string* error) {
   engine_ = engine;
   std::vector<const char*> argv;
+  argv.reserve(arguments.size());
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   std::string assets = PathToUtf8(assets_path);
   TarvelApplicationContext context = {};

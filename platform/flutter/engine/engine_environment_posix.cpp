@@ -13,7 +13,7 @@ namespace {
 std::string Utf8FromWide(const std::wstring& text) {
   std::string out;
   for (wchar_t wide : text) {
-    auto code = static_cast<uint32_t>(wide);
+    auto code = static_cast<uint32_t>(static_cast<char32_t>(wide));
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
     if (code < 0x80) {
       out += static_cast<char>(code);
@@ -51,7 +51,8 @@ std::filesystem::path PathFromWide(const std::wstring& path) {
 }
 
 std::filesystem::path PathFromEnvironment(const char* name) {
-  const char* value = getenv(name);
+  // Read once at engine start; nothing in this process changes its environment meanwhile.
+  const char* value = getenv(name);  // NOLINT(concurrency-mt-unsafe)
   if (value == nullptr || *value == '\0') return {};
   return std::filesystem::path(value);
 }
