@@ -2,7 +2,7 @@
 
 #include <map>
 #include <memory>
-#include <thread>
+#include <type_traits>
 
 namespace testing_support {
 namespace {
@@ -85,7 +85,13 @@ ScreenCapture CaptureClientArea(HWND window) {
   ClientToScreen(window, &origin);
   WindowDc screen{nullptr, GetDC(nullptr)};
   if (screen.dc == nullptr) return capture;
-  HDC memory = CreateCompatibleDC(screen.dc);
+  struct DcDeleter {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+  };
+  struct BitmapDeleter {
+    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+  };
+  std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> memory(CreateCompatibleDC(screen.dc));
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = client.right;
@@ -94,21 +100,20 @@ ScreenCapture CaptureClientArea(HWND window) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (memory != nullptr && bitmap != nullptr) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    if (BitBlt(memory, 0, 0, client.right, client.bottom, screen.dc, origin.x, origin.y, SRCCOPY)) {
-      GdiFlush();
-      capture.width = client.right;
-      capture.height = client.bottom;
-      const auto* words = static_cast<const uint32_t*>(bits);
-      capture.pixels.assign(words, words + static_cast<size_t>(client.right) * client.bottom);
-      for (uint32_t& pixel : capture.pixels) pixel &= 0x00FFFFFF;
-    }
-    SelectObject(memory, previous);
+  std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter> bitmap(
+      CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!memory || !bitmap) return capture;
+  HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
+  if (BitBlt(memory.get(), 0, 0, client.right, client.bottom, screen.dc, origin.x, origin.y,
+             SRCCOPY)) {
+    GdiFlush();
+    capture.width = client.right;
+    capture.height = client.bottom;
+    const auto* words = static_cast<const uint32_t*>(bits);
+    capture.pixels.assign(words, words + static_cast<size_t>(client.right) * client.bottom);
+    for (uint32_t& pixel : capture.pixels) pixel &= 0x00FFFFFF;
   }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  if (memory != nullptr) DeleteDC(memory);
+  SelectObject(memory.get(), previous);
   return capture;
 }
 
