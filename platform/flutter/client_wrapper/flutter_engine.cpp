@@ -1,5 +1,6 @@
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 
+#include <utility>
 #include <vector>
 
 namespace flutter {
@@ -35,10 +36,37 @@ FlutterDesktopPluginRegistrarRef FlutterEngine::GetRegistrarForPlugin(
 
 void FlutterEngine::ShutDown() {
   if (engine_ == nullptr) return;
-  FlutterDesktopEngineDestroy(engine_);
+  if (owns_engine_) FlutterDesktopEngineDestroy(engine_);
   engine_ = nullptr;
   // Only now: the engine delivered to the handlers kept here until it ended.
   messenger_.reset();
+}
+
+void FlutterEngine::ReloadSystemFonts() {
+  if (engine_ != nullptr) FlutterDesktopEngineReloadSystemFonts(engine_);
+}
+
+void FlutterEngine::SetNextFrameCallback(std::function<void()> callback) {
+  if (engine_ == nullptr) return;
+  next_frame_callback_ = std::move(callback);
+  if (next_frame_callback_) {
+    FlutterDesktopEngineSetNextFrameCallback(engine_, &FlutterEngine::OnNextFrame, this);
+  } else {
+    FlutterDesktopEngineSetNextFrameCallback(engine_, nullptr, nullptr);
+  }
+}
+
+void FlutterEngine::OnNextFrame(void* user_data) {
+  auto* engine = static_cast<FlutterEngine*>(user_data);
+  // Moved out first: the callback may set the next one.
+  std::function<void()> callback = std::move(engine->next_frame_callback_);
+  engine->next_frame_callback_ = nullptr;
+  if (callback) callback();
+}
+
+FlutterDesktopEngineRef FlutterEngine::RelinquishEngine() {
+  owns_engine_ = false;
+  return engine_;
 }
 
 }  // namespace flutter

@@ -32,7 +32,8 @@ class PluginRegistrarManager {
   PluginRegistrarWindows* GetRegistrar(FlutterDesktopPluginRegistrarRef registrar);
 
  private:
-  friend class firebase::NoDestructor<PluginRegistrarManager>;
+  template <typename T>
+  friend class firebase::NoDestructor;
   PluginRegistrarManager() = default;
 
   static void OnRegistrarDestroyed(FlutterDesktopPluginRegistrarRef registrar);

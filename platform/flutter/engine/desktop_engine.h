@@ -4,13 +4,29 @@
 // Errors: input from outside is distrusted and fails softly; a handler that throws is
 // contained at the messenger.
 
+#include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/flutter/engine/dart_application.h"
+#include "platform/flutter/engine/dart_side.h"
 #include "platform/flutter/engine/desktop_messenger.h"
 #include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/engine/task_runner.h"
+#include "platform/flutter/engine/transcript.h"
+
+struct FlutterDesktopView;
+
+// A delegate for the messages of the view's top-level window (Windows only; elsewhere the type
+// exists so that the engine's layout is the same).
+#if defined(_WIN32)
+using TarvelWindowProcCallback = FlutterDesktopWindowProcCallback;
+#else
+using TarvelWindowProcCallback = void (*)();
+#endif
 
 // A plugin's handle on the engine, one per plugin name. Owned by the engine.
 struct FlutterDesktopPluginRegistrar {
@@ -19,14 +35,23 @@ struct FlutterDesktopPluginRegistrar {
   FlutterDesktopOnPluginRegistrarDestroyed destruction_handler = nullptr;
 };
 
-// The in-process engine behind the C interface: its messenger and its plugin registrars. There
-// is no Dart runtime; the Dart side of the messenger is driven through dart_side.h. Created
-// and destroyed by FlutterDesktopEngineCreate / FlutterDesktopEngineDestroy.
+// The in-process engine behind the C interface: its messenger and plugin registrars, and once a
+// view controller has started it, the application from the data folder, the platform thread's
+// task queue, the view it draws into and the next-frame callback. Created and destroyed by
+// FlutterDesktopEngineCreate / FlutterDesktopEngineDestroy, or owned by a view controller.
+// The messenger and registrars may be used from any thread; everything else belongs to the
+// platform thread.
 struct FlutterDesktopEngine {
  public:
-  FlutterDesktopEngine();
-  // Tears down the registrars (plugins go while the messenger is still available to them),
-  // then shuts the messenger down.
+  // What the application asked the view to show.
+  struct Content {
+    std::string title;
+    std::vector<std::string> lines;
+  };
+
+  explicit FlutterDesktopEngine(const FlutterDesktopEngineProperties& properties);
+  // Ends the application, tears down the registrars (plugins go while the messenger is still
+  // available to them), then shuts the messenger down.
   ~FlutterDesktopEngine();
 
   FlutterDesktopEngine(const FlutterDesktopEngine&) = delete;
@@ -37,11 +62,68 @@ struct FlutterDesktopEngine {
   // Null once shutdown has begun: a registrar created then would never be torn down.
   FlutterDesktopPluginRegistrar* GetRegistrar(const std::string& plugin_name);
 
+  // Starting, in three steps around the view's creation: check the assets and load the
+  // application (the calling thread becomes the platform thread), then attach the view, then
+  // run the application. False with the reason in `error` when a step fails.
+  [[nodiscard]] bool Prepare(std::string* error);
+  void AttachView(FlutterDesktopView* view) { view_ = view; }
+  [[nodiscard]] bool StartApplication(std::string* error);
+
+  void DetachView(FlutterDesktopView* view);
+  FlutterDesktopView* view() const { return view_; }
+  // Null until Prepare.
+  tarvel_engine::TaskRunner* task_runner() const { return task_runner_.get(); }
+
+  // Sends a message of the Dart side to the host's handler on the calling thread, recording it
+  // and its reply in the transcript.
+  void SendFromDart(const std::string& channel, const uint8_t* message, size_t message_size,
+                    TarvelDartSideReplyCallback reply, void* user_data);
+
+  const Content& content() const { return content_; }
+  void SetContent(Content content);
+
+  void ReloadSystemFonts();
+  int font_reload_count() const { return font_reloads_.load(); }
+
+  void SetNextFrameCallback(FlutterDesktopNextFrameCallback callback, void* user_data);
+  // Called by the view after each presented frame.
+  void OnFramePresented(uint64_t frame_number);
+
+  // Top-level window delegates of the registrars.
+  void AddWindowProcDelegate(FlutterDesktopPluginRegistrar* registrar,
+                             TarvelWindowProcCallback callback, void* user_data);
+  void RemoveWindowProcDelegate(FlutterDesktopPluginRegistrar* registrar,
+                                TarvelWindowProcCallback callback);
+  struct WindowProcDelegate {
+    FlutterDesktopPluginRegistrar* registrar;
+    TarvelWindowProcCallback callback;
+    void* user_data;
+  };
+  std::vector<WindowProcDelegate> WindowProcDelegates();
+
  private:
+  // The paths as given, and as found from the executable's folder.
+  std::wstring assets_path_;
+  std::wstring icu_data_path_;
+  std::wstring aot_library_path_;
+  std::filesystem::path resolved_assets_path_;
+  std::string entrypoint_;
+  std::vector<std::string> arguments_;
+
+  tarvel_engine::Transcript transcript_;
   FlutterDesktopMessenger* messenger_;  // One reference, released by the destructor.
-  std::mutex registrars_mutex_;
+  std::mutex registrars_mutex_;         // Guards the three fields below.
   bool shutting_down_ = false;
   std::vector<std::unique_ptr<FlutterDesktopPluginRegistrar>> registrars_;  // Creation order.
+  std::vector<WindowProcDelegate> window_proc_delegates_;
+
+  std::unique_ptr<tarvel_engine::TaskRunner> task_runner_;
+  std::unique_ptr<tarvel_engine::DartApplication> application_;
+  FlutterDesktopView* view_ = nullptr;
+  Content content_;
+  std::atomic<int> font_reloads_{0};
+  FlutterDesktopNextFrameCallback next_frame_callback_ = nullptr;
+  void* next_frame_user_data_ = nullptr;
 };
 
 #endif  // PLATFORM_FLUTTER_ENGINE_DESKTOP_ENGINE_H_

@@ -2,16 +2,24 @@
 
 #include "platform/flutter/engine/flutter_windows.h"
 
+#include <atomic>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "platform/flutter/engine/dart_side.h"
 #include "platform/flutter/engine/desktop_engine.h"
 #include "platform/flutter/engine/desktop_messenger.h"
+#include "platform/flutter/engine/desktop_view.h"
+#include "platform/flutter/engine/engine_testing.h"
+#include "platform/flutter/engine/view_controller.h"
 
 FlutterDesktopEngineRef FlutterDesktopEngineCreate(
     const FlutterDesktopEngineProperties* properties) {
   if (properties == nullptr) return nullptr;
-  // The in-process engine runs no Dart code, so it reads neither the assets nor the
-  // entrypoint; they are accepted as the real engine would take them.
-  return new FlutterDesktopEngine();
+  // Nothing is read yet: the engine looks at its assets when a view controller starts it.
+  return new FlutterDesktopEngine(*properties);
 }
 
 bool FlutterDesktopEngineDestroy(FlutterDesktopEngineRef engine) {
@@ -22,6 +30,63 @@ bool FlutterDesktopEngineDestroy(FlutterDesktopEngineRef engine) {
 
 FlutterDesktopMessengerRef FlutterDesktopEngineGetMessenger(FlutterDesktopEngineRef engine) {
   return engine == nullptr ? nullptr : engine->messenger();
+}
+
+void FlutterDesktopEngineReloadSystemFonts(FlutterDesktopEngineRef engine) {
+  if (engine != nullptr) engine->ReloadSystemFonts();
+}
+
+void FlutterDesktopEngineSetNextFrameCallback(FlutterDesktopEngineRef engine,
+                                              FlutterDesktopNextFrameCallback callback,
+                                              void* user_data) {
+  if (engine != nullptr) engine->SetNextFrameCallback(callback, user_data);
+}
+
+FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(int width, int height,
+                                                                   FlutterDesktopEngineRef engine) {
+  if (engine == nullptr) return nullptr;
+  std::unique_ptr<FlutterDesktopEngine> owned(engine);
+  std::string error;
+  std::unique_ptr<FlutterDesktopView> view;
+  if (owned->Prepare(&error)) {
+    view = FlutterDesktopView::Create(owned.get(), width, height, &error);
+    if (view) {
+      owned->AttachView(view.get());
+      if (owned->StartApplication(&error)) {
+        return new FlutterDesktopViewController(std::move(owned), std::move(view));
+      }
+    }
+  }
+  std::cerr << "flutter_windows: the engine cannot start: " << error << std::endl;
+  view.reset();  // The view goes before its engine.
+  return nullptr;
+}
+
+void FlutterDesktopViewControllerDestroy(FlutterDesktopViewControllerRef controller) {
+  delete controller;
+}
+
+FlutterDesktopEngineRef FlutterDesktopViewControllerGetEngine(
+    FlutterDesktopViewControllerRef controller) {
+  return controller == nullptr ? nullptr : controller->engine();
+}
+
+FlutterDesktopViewRef FlutterDesktopViewControllerGetView(
+    FlutterDesktopViewControllerRef controller) {
+  return controller == nullptr ? nullptr : controller->view();
+}
+
+void FlutterDesktopViewControllerForceRedraw(FlutterDesktopViewControllerRef controller) {
+  if (controller != nullptr && controller->view() != nullptr) controller->view()->ForceRedraw();
+}
+
+void FlutterDesktopResyncOutputStreams(void) {
+  // This module has standard streams of its own over the shared C runtime: take up the
+  // process's current ones and forget failures seen while there was no console.
+  std::ios::sync_with_stdio(true);
+  std::cout.clear();
+  std::cerr.clear();
+  std::clog.clear();
 }
 
 FlutterDesktopPluginRegistrarRef FlutterDesktopEngineGetPluginRegistrar(
@@ -38,6 +103,11 @@ FlutterDesktopMessengerRef FlutterDesktopPluginRegistrarGetMessenger(
 void FlutterDesktopPluginRegistrarSetDestructionHandler(
     FlutterDesktopPluginRegistrarRef registrar, FlutterDesktopOnPluginRegistrarDestroyed callback) {
   if (registrar != nullptr) registrar->destruction_handler = callback;
+}
+
+FlutterDesktopViewRef FlutterDesktopPluginRegistrarGetView(
+    FlutterDesktopPluginRegistrarRef registrar) {
+  return registrar == nullptr ? nullptr : registrar->engine->view();
 }
 
 FlutterDesktopMessengerRef FlutterDesktopMessengerAddRef(FlutterDesktopMessengerRef messenger) {
@@ -83,5 +153,31 @@ void TarvelDartSideSendMessage(FlutterDesktopEngineRef engine, const char* chann
     reply(nullptr, 0, false, user_data);
     return;
   }
-  engine->messenger()->Deliver(channel, message, message_size, reply, user_data);
+  engine->SendFromDart(channel, message, message_size, reply, user_data);
+}
+
+int TarvelEngineFontReloadCount(FlutterDesktopEngineRef engine) {
+  return engine == nullptr ? 0 : engine->font_reload_count();
+}
+
+uint64_t TarvelViewFrameCount(FlutterDesktopViewRef view) {
+  return view == nullptr ? 0 : view->frame_count();
+}
+
+size_t TarvelViewContentText(FlutterDesktopViewRef view, char* buffer, size_t buffer_size) {
+  if (view == nullptr) return 0;
+  const FlutterDesktopEngine::Content& content = view->engine()->content();
+  std::string text = content.title;
+  for (const std::string& line : content.lines) text += "\n" + line;
+  if (buffer != nullptr && buffer_size > 0) {
+    size_t copied = text.size() < buffer_size - 1 ? text.size() : buffer_size - 1;
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+  }
+  return text.size();
+}
+
+size_t TarvelEngineRunPendingTasks(FlutterDesktopEngineRef engine) {
+  if (engine == nullptr || engine->task_runner() == nullptr) return 0;
+  return engine->task_runner()->RunPendingTasks();
 }

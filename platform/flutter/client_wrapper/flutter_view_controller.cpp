@@ -1,0 +1,32 @@
+#include "platform/flutter/client_wrapper/flutter_view_controller.h"
+
+#include <iostream>
+
+namespace flutter {
+
+FlutterViewController::FlutterViewController(int width, int height, const EngineProject& project)
+    : engine_(std::make_unique<FlutterEngine>(project)) {
+  if (engine_->engine() != nullptr) {
+    controller_ = FlutterDesktopViewControllerCreate(width, height, engine_->RelinquishEngine());
+  }
+  if (controller_ == nullptr) {
+    // The C interface has ended the engine already.
+    engine_.reset();
+    std::cerr << "Failed to create view controller." << std::endl;
+    return;
+  }
+  view_ = std::make_unique<FlutterView>(FlutterDesktopViewControllerGetView(controller_));
+}
+
+FlutterViewController::~FlutterViewController() {
+  view_.reset();
+  if (controller_ != nullptr) FlutterDesktopViewControllerDestroy(controller_);
+  // The engine has ended with the controller; its wrapper only lets go of the handlers now.
+  engine_.reset();
+}
+
+void FlutterViewController::ForceRedraw() {
+  if (controller_ != nullptr) FlutterDesktopViewControllerForceRedraw(controller_);
+}
+
+}  // namespace flutter

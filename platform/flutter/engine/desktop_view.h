@@ -1,0 +1,77 @@
+#ifndef PLATFORM_FLUTTER_ENGINE_DESKTOP_VIEW_H_
+#define PLATFORM_FLUTTER_ENGINE_DESKTOP_VIEW_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/flutter/engine/flutter_windows.h"
+
+struct FlutterDesktopEngine;
+
+namespace tarvel_engine {
+struct NativeFrame;
+}
+
+// The engine's view: where the application's content becomes frames. On Windows a child window
+// (parked in a hidden window of its own until the host makes it its content) whose frames are
+// drawn with GDI into an off-screen bitmap and then presented, so that a frame exists before
+// the window is ever visible; WM_PAINT shows the last presented frame, drawing one first when
+// there is none yet or the size changed. Elsewhere there is no window and a frame is presented
+// to nobody, but counted and reported like any other.
+//
+// Owned by its view controller and destroyed before the engine. Platform thread only.
+//
+// Errors: Create returns null with the reason in `error`.
+struct FlutterDesktopView {
+ public:
+  [[nodiscard]] static std::unique_ptr<FlutterDesktopView> Create(FlutterDesktopEngine* engine,
+                                                                  int width, int height,
+                                                                  std::string* error);
+  // Detaches from the engine and destroys the window.
+  ~FlutterDesktopView();
+
+  FlutterDesktopView(const FlutterDesktopView&) = delete;
+  FlutterDesktopView& operator=(const FlutterDesktopView&) = delete;
+
+  // Draws and presents a frame soon, from the platform thread's loop; several requests before
+  // it runs make one frame.
+  void ScheduleFrame();
+  // Draws and presents a frame now.
+  void ForceRedraw();
+
+  uint64_t frame_count() const { return frame_count_; }
+  // The native window: an HWND on Windows, null elsewhere.
+  void* native_window() const { return window_; }
+  FlutterDesktopEngine* engine() const { return engine_; }
+
+  // Called by the view's window procedure.
+  void OnPaint();
+  void OnWindowGone() { window_ = nullptr; }
+
+ private:
+  FlutterDesktopView(FlutterDesktopEngine* engine, int width, int height);
+
+  // The system's part: make the window, draw the engine's content into a new frame and
+  // present it (`invalidate`: ask the window to show it), destroy the window.
+  [[nodiscard]] bool CreateNativeWindow(std::string* error);
+  void DrawAndPresent(bool invalidate);
+  void DestroyNativeWindow();
+
+  // Counts the frame and tells the engine.
+  void OnPresented();
+
+  FlutterDesktopEngine* engine_;
+  int width_;
+  int height_;
+  void* window_ = nullptr;          // HWND of the view on Windows.
+  void* parking_window_ = nullptr;  // Its first parent, hidden, on Windows.
+  // The presented frame on Windows (shared only so that its type stays private to that file).
+  std::shared_ptr<tarvel_engine::NativeFrame> frame_;
+  uint64_t frame_count_ = 0;
+  bool frame_scheduled_ = false;
+  // Shared with posted frame tasks, which find null once the view is gone.
+  std::shared_ptr<FlutterDesktopView*> self_;
+};
+
+#endif  // PLATFORM_FLUTTER_ENGINE_DESKTOP_VIEW_H_

@@ -1,0 +1,22 @@
+#include "runner/console.h"
+
+// clang-format off
+// <windows.h> first: the system headers after it build on it.
+#include "firebase/support/windows_support.h"
+#include <io.h>
+// clang-format on
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/flutter/engine/flutter_windows.h"
+
+void OpenDebugConsole() {
+  if (!::AllocConsole()) return;
+  FILE* unused = nullptr;
+  if (freopen_s(&unused, "CONOUT$", "w", stdout) != 0) _dup2(_fileno(stdout), 1);
+  // Standard output's descriptor, as for stdout: that is the one known to be open.
+  if (freopen_s(&unused, "CONOUT$", "w", stderr) != 0) _dup2(_fileno(stdout), 2);
+  std::ios::sync_with_stdio(true);
+  FlutterDesktopResyncOutputStreams();
+}

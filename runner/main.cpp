@@ -1,0 +1,44 @@
+// The executable's entry: console, COM, the engine project from the data folder and the
+// command line, the one top-level window, and the message loop until it closes.
+
+// clang-format off
+// <windows.h> first: the system headers after it build on it.
+#include "firebase/support/windows_support.h"
+#include <objbase.h>
+// clang-format on
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/flutter/client_wrapper/flutter_project.h"
+#include "runner/command_line.h"
+#include "runner/console.h"
+#include "runner/flutter_window.h"
+
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // A console of the parent when there is one; a new one only for a debugger.
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) OpenDebugConsole();
+
+  // COM for the main thread, for the plugins that use it. A failure is not fatal to the host.
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  flutter::EngineProject project(L"data");
+  std::vector<std::string> command_line_arguments = ReadCommandLineArguments();
+  project.set_dart_entrypoint_arguments(std::move(command_line_arguments));
+
+  FlutterWindow window(project);
+  Win32Window::Point origin{10, 10};
+  Win32Window::Size size{1280, 720};
+  if (!window.CreateNativeWindow(L"Tarvel", origin, size)) return EXIT_FAILURE;
+  window.SetQuitWhenClosed(true);
+
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+
+  ::CoUninitialize();
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,7 @@
+#ifndef RUNNER_RESOURCES_RESOURCE_H_
+#define RUNNER_RESOURCES_RESOURCE_H_
+
+// Ids of the executable's resources; shared by the resource script and the code.
+#define IDI_APP_ICON 101
+
+#endif  // RUNNER_RESOURCES_RESOURCE_H_

@@ -1,0 +1,222 @@
+// End to end: the real Tarvel.exe started from the bundle, watched from outside as a person
+// (and the operating system) would see it.
+
+#include <gtest/gtest.h>
+
+// clang-format off
+// <windows.h> first: the system headers after it build on it.
+#include "firebase/support/windows_support.h"
+#include <shlobj.h>
+// clang-format on
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/flutter/engine/flutter_windows.h"
+#include "runner/win32_window.h"
+#include "testing/child_process.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_dir.h"
+#include "testing/window_probe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::QuoteArgument;
+using testing_support::TempDir;
+using testing_support::WaitUntil;
+
+constexpr std::chrono::seconds kPatience(90);
+constexpr char kCoreChannels[] = "dev.flutter.pigeon.firebase_core_platform_interface.";
+
+fs::path BundleFolder() { return fs::u8path(TARVEL_BUNDLE_DIR); }
+
+std::wstring CommandLine(const fs::path& executable, const std::vector<std::wstring>& arguments) {
+  std::wstring line = QuoteArgument(executable.wstring());
+  for (const std::wstring& argument : arguments) line += L" " + QuoteArgument(argument);
+  return line;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+HWND WindowOf(const ChildProcess& process) {
+  std::vector<HWND> windows =
+      testing_support::FindTopLevelWindows(Win32Window::kClassName, process.id());
+  return windows.empty() ? nullptr : windows.front();
+}
+
+// A copy of the bundle (hard links where the file system has them) that a test may break.
+class BundleCopy {
+ public:
+  BundleCopy() : folder_(temp_.path() / "bundle") {
+    std::error_code error;
+    fs::copy(BundleFolder(), folder_,
+             fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+    if (error) {
+      fs::remove_all(folder_, error);
+      fs::copy(BundleFolder(), folder_, fs::copy_options::recursive);
+    }
+  }
+  const fs::path& path() const { return folder_; }
+
+ private:
+  TempDir temp_;
+  fs::path folder_;
+};
+
+// Starts the bundle in `folder` and expects it to end by itself without ever showing a window.
+std::optional<DWORD> RunExpectingNoWindow(const fs::path& folder, bool* window_shown) {
+  ChildProcess tarvel(CommandLine(folder / "Tarvel.exe", {}), fs::temp_directory_path().wstring());
+  EXPECT_TRUE(tarvel.started());
+  *window_shown = false;
+  WaitUntil(
+      [&] {
+        HWND window = WindowOf(tarvel);
+        if (window != nullptr && IsWindowVisible(window)) *window_shown = true;
+        return !tarvel.Running();
+      },
+      kPatience);
+  return tarvel.Wait(std::chrono::seconds(10));
+}
+
+TEST(TarvelExeTest, RunsFromTheBundleShowsItsFrameAndClosesWithZero) {
+  TempDir temp;
+  fs::path transcript = temp.path() / "transcript.txt";
+  testing_support::ScopedEnvironment environment("TARVEL_DART_TRANSCRIPT",
+                                                 temp.Utf8PathOf("transcript.txt"));
+  // Started from another folder: the data folder is found beside the executable.
+  ChildProcess tarvel(CommandLine(BundleFolder() / "Tarvel.exe", {L"--flavor", L"end to end"}),
+                      temp.path().wstring());
+  ASSERT_TRUE(tarvel.started());
+
+  // Hidden until the engine has presented a frame.
+  bool seen_hidden_without_frame = false;
+  bool shown_before_frame = false;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        HWND window = WindowOf(tarvel);
+        if (window == nullptr) return !tarvel.Running();
+        bool framed = ReadText(transcript).find(" presented: ") != std::string::npos;
+        if (IsWindowVisible(window)) {
+          shown_before_frame = !framed;
+          return true;
+        }
+        if (!framed) seen_hidden_without_frame = true;
+        return false;
+      },
+      kPatience))
+      << tarvel.Output();
+  ASSERT_TRUE(tarvel.Running()) << tarvel.Output();
+  EXPECT_FALSE(shown_before_frame);
+  (void)seen_hidden_without_frame;  // Depends on timing; shown here for whoever debugs.
+
+  HWND window = WindowOf(tarvel);
+  UINT dpi =
+      FlutterDesktopGetDpiForMonitor(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST));
+  double scale = dpi / 96.0;
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, static_cast<int>(10 * scale));
+  EXPECT_EQ(rect.top, static_cast<int>(10 * scale));
+  EXPECT_EQ(rect.right - rect.left, static_cast<int>(1280 * scale));
+  EXPECT_EQ(rect.bottom - rect.top, static_cast<int>(720 * scale));
+
+  // The start-up calls and their replies, as drawn.
+  ASSERT_TRUE(
+      WaitUntil([&] { return ReadText(transcript).find("Start-up finished") != std::string::npos; },
+                kPatience))
+      << ReadText(transcript);
+  std::string text = ReadText(transcript);
+  EXPECT_NE(text.find("Entrypoint arguments: \"--flavor\", \"end to end\""), std::string::npos)
+      << text;
+  for (const char* call : {"FirebaseCoreHostApi.initializeCore: null",
+                           "FirebaseCoreHostApi.initializeApp: [\"tarvel-demo\", #129["}) {
+    EXPECT_NE(text.find(std::string(kCoreChannels) + call), std::string::npos) << call;
+  }
+#if TARVEL_CORE_PLUGIN_PENDING
+  // No Core plugin in this build yet: its channels have no handler, and that is what shows.
+  EXPECT_NE(text.find("initializeApp \"tarvel-demo\": no handler (empty reply)"), std::string::npos)
+      << text;
+#else
+  EXPECT_NE(text.find("initializeApp \"tarvel-demo\": app tarvel-demo (project tarvel-demo)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("initializeCore: 1 app: tarvel-demo (project tarvel-demo)"),
+            std::string::npos)
+      << text;
+  wchar_t* local = nullptr;
+  ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local), S_OK);
+  fs::path heartbeats = fs::path(local) / "firebase-heartbeat";
+  CoTaskMemFree(local);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(heartbeats, error)) {
+          if (entry.path().filename().u8string().rfind(u8"heartbeats-", 0) == 0) return true;
+        }
+        return false;
+      },
+      kPatience))
+      << heartbeats.u8string();
+#endif
+
+  // What the screen shows is the painted frame: mostly one plain background that is neither
+  // black nor white, with text on it.
+  testing_support::ScreenCapture capture;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        capture = testing_support::CaptureClientArea(window);
+        return !capture.pixels.empty() && capture.ShareOf(capture.DominantColor()) > 0.5 &&
+               capture.DominantColor() != 0;
+      },
+      kPatience));
+  uint32_t background = capture.DominantColor();
+  EXPECT_NE(background, 0x000000u);
+  EXPECT_NE(background, 0xFFFFFFu);
+  double text_share = 1.0 - capture.ShareOf(background);
+  EXPECT_GT(text_share, 0.002) << "no text on the frame";
+  EXPECT_LT(text_share, 0.5);
+
+  // Closed from outside, as a person closes it: the process ends with 0.
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  EXPECT_EQ(tarvel.Wait(kPatience), std::optional<DWORD>(0)) << tarvel.Output();
+}
+
+TEST(TarvelExeTest, WithoutAUsableDataFolderExitsWithOneAndNeverShows) {
+  struct Case {
+    const char* name;
+    const char* removed;
+  };
+  for (const Case& c : {Case{"no app.so", "data/app.so"}, Case{"no data folder", "data"}}) {
+    SCOPED_TRACE(c.name);
+    BundleCopy bundle;
+    fs::remove_all(bundle.path() / fs::u8path(c.removed));
+    bool shown = true;
+    EXPECT_EQ(RunExpectingNoWindow(bundle.path(), &shown), std::optional<DWORD>(1));
+    EXPECT_FALSE(shown);
+  }
+}
+
+TEST(TarvelExeTest, MissingPluginLibraryKeepsItFromStarting) {
+  BundleCopy bundle;
+  fs::remove(bundle.path() / "url_launcher_windows_plugin.dll");
+  bool shown = true;
+  std::optional<DWORD> code = RunExpectingNoWindow(bundle.path(), &shown);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_NE(*code, 0u);
+  EXPECT_NE(*code, 1u) << "refused by the system, not by the program";
+  EXPECT_FALSE(shown);
+}
+
+}  // namespace
