@@ -8,7 +8,8 @@ std::unique_ptr<NativeLibrary> NativeLibrary::Load(const std::filesystem::path& 
                                                    std::string* error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = dlerror();
+    // The error text is per thread in glibc; libraries are loaded on the platform thread only.
+    const char* reason = dlerror();  // NOLINT(concurrency-mt-unsafe)
     if (error != nullptr) *error = reason != nullptr ? reason : "cannot be loaded";
     return nullptr;
   }
