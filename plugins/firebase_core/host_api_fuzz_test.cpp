@@ -1,18 +1,31 @@
 // Random and mutated messages on the six channels, through the Dart-side peer: every message
 // is answered exactly once, with a well-formed envelope or the empty reply, and nothing
-// escapes.
+// escapes. First against an API that answers at once, then against the Core plugin on the real
+// runtime, which must also describe only apps that are registered, as they are registered.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "firebase/app/app.h"
+#include "firebase/app/heartbeat/heartbeat_log.h"
+#include "firebase/app/heartbeat/heartbeat_storage.h"
+#include "firebase/app/library_registry.h"
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "plugins/firebase_core/channel_names.h"
@@ -20,8 +33,13 @@
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/firebase_app_host_api.h"
 #include "plugins/firebase_core/firebase_core_host_api.h"
+#include "plugins/firebase_core/firebase_core_plugin.h"
+#include "plugins/firebase_core/firebase_core_plugin_c_api.h"
+#include "testing/app_data_folder.h"
 #include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
+#include "testing/log_capture.h"
+#include "testing/temp_dir.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -73,7 +91,11 @@ class AnsweringApi : public FirebaseCoreHostApi, public FirebaseAppHostApi {
 // is fixed by the standard, unlike the distributions), so every platform sees the same run.
 class MessageMaker {
  public:
-  explicit MessageMaker(uint32_t seed) : random_(seed) {}
+  // With `odd_names`, app names come mostly from a small pool (so that apps are asked for
+  // again and again) and now and then hold a NUL byte or run to thousands of characters, and
+  // an API key may hold a NUL byte.
+  explicit MessageMaker(uint32_t seed, bool odd_names = false)
+      : random_(seed), odd_names_(odd_names) {}
 
   uint32_t Below(uint32_t bound) { return static_cast<uint32_t>(random_() % bound); }
   bool OneIn(uint32_t n) { return Below(n) == 0; }
@@ -84,8 +106,33 @@ class MessageMaker {
     return text;
   }
 
+  std::string Name() {
+    if (!odd_names_) return Text();
+    static const char* const kPool[] = {"a",     "b",   "alpha", "beta", "gamma",
+                                        "delta", "app", "z",     "",     "__FIRAPP_DEFAULT"};
+    switch (Below(20)) {
+      case 0: {
+        std::string name = Text();
+        name.insert(Below(static_cast<uint32_t>(name.size()) + 1), 1, '\0');
+        return name + Text();
+      }
+      case 1:
+        return std::string(300 + Below(9700), static_cast<char>('a' + Below(26)));
+      case 2:
+      case 3:
+      case 4:
+        return Text();
+      default:
+        return kPool[Below(std::size(kPool))];
+    }
+  }
+
   CoreFirebaseOptions Options() {
-    CoreFirebaseOptions options(Text(), Text(), Text(), Text());
+    std::string api_key = Text();
+    if (odd_names_ && OneIn(8)) {
+      api_key.insert(Below(static_cast<uint32_t>(api_key.size()) + 1), 1, '\0');
+    }
+    CoreFirebaseOptions options(api_key, Text(), Text(), Text());
     if (OneIn(2)) options.set_database_url(Text());
     if (OneIn(3)) options.set_extra_option_13(Text());
     return options;
@@ -136,17 +183,17 @@ class MessageMaker {
     EncodableList args;
     switch (channel) {
       case 0:
-        args = {EncodableValue(Text()), EncodableValue(CustomEncodableValue(Options()))};
+        args = {EncodableValue(Name()), EncodableValue(CustomEncodableValue(Options()))};
         break;
       case 1:
       case 2:
         return Value(2);
       case 3:
       case 4:
-        args = {EncodableValue(Text()), EncodableValue(OneIn(2))};
+        args = {EncodableValue(Name()), EncodableValue(OneIn(2))};
         break;
       default:
-        args = {EncodableValue(Text())};
+        args = {EncodableValue(Name())};
         break;
     }
     for (EncodableValue& arg : args) {
@@ -202,6 +249,7 @@ class MessageMaker {
 
  private:
   std::mt19937 random_;
+  bool odd_names_;
 };
 
 TEST(HostApiFuzzTest, EveryMessageIsAnsweredOnceAndNothingBreaks) {
@@ -260,6 +308,109 @@ TEST(HostApiFuzzTest, EveryMessageIsAnsweredOnceAndNothingBreaks) {
         "SetAutomaticDataCollectionEnabled", "SetAutomaticResourceManagementEnabled", "Delete"}) {
     EXPECT_GT(api.calls[operation], 0) << operation;
   }
+}
+
+// The apps that the replies described, by name, with the options they were described with.
+using Described = std::map<std::string, CoreFirebaseOptions>;
+
+// Notes every app that a decoded reply envelope describes; fails on two descriptions of one
+// name that differ.
+void NoteDescribedApps(size_t channel, const EncodableList& envelope, Described* described) {
+  if (envelope.size() != 1) return;
+  std::vector<const CoreInitializeResponse*> responses;
+  if (channel == 0) {
+    responses.push_back(
+        &std::any_cast<const CoreInitializeResponse&>(std::get<CustomEncodableValue>(envelope[0])));
+  } else if (channel == 1) {
+    for (const EncodableValue& element : std::get<EncodableList>(envelope[0])) {
+      responses.push_back(
+          &std::any_cast<const CoreInitializeResponse&>(std::get<CustomEncodableValue>(element)));
+    }
+  }
+  for (const CoreInitializeResponse* response : responses) {
+    auto inserted = described->emplace(response->name(), response->options());
+    EXPECT_EQ(inserted.first->second, response->options()) << response->name().size();
+  }
+}
+
+std::filesystem::path InMemoryFolder() {
+  std::error_code error;
+  return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "";
+}
+
+TEST(HostApiFuzzTest, RealPluginAnswersOnceAndDescribesOnlyRegisteredApps) {
+  const flutter::StandardMessageCodec& codec = FirebaseCoreHostApi::ChannelCodec();
+  // Heartbeat files go to a folder of the test's own, and no configuration file is found.
+  testing_support::ScopedAppDataFolder app_data(InMemoryFolder());
+  testing_support::TempDir working_folder;
+  testing_support::ScopedCurrentDir in_working_folder(working_folder.path());
+  testing_support::LogCapture log;
+  firebase::DeleteLibraryRegistry();
+  flutter::FlutterEngine engine(flutter::EngineProject(L"data"));
+  testing_support::DartPeer peer(engine.engine());
+  FirebaseCorePluginCApiRegisterWithRegistrar(
+      engine.GetRegistrarForPlugin("FirebaseCorePluginCApi"));
+
+  MessageMaker maker(0x5EED2A, true);
+  Described described;
+  std::map<size_t, int> successes;
+  testing_support::CerrCapture cerr;
+  for (int round = 0; round < 4000; ++round) {
+    size_t channel = maker.Below(std::size(kChannels));
+    Bytes message = round % 2 == 0 ? *codec.EncodeMessage(maker.Arguments(channel))
+                                   : maker.Mutated(*codec.EncodeMessage(maker.Arguments(channel)));
+    auto pending = peer.Post(kChannels[channel], message);
+    ASSERT_TRUE(pending->answered()) << "round " << round;
+    ASSERT_EQ(pending->completions(), 1) << "round " << round;
+    Bytes reply = pending->bytes();
+    if (reply.empty()) continue;
+    std::unique_ptr<EncodableValue> decoded = codec.DecodeMessage(reply);
+    ASSERT_TRUE(decoded) << "round " << round;
+    const auto* envelope = std::get_if<EncodableList>(decoded.get());
+    ASSERT_NE(envelope, nullptr) << "round " << round;
+    ASSERT_TRUE(envelope->size() == 1 || envelope->size() == 3) << "round " << round;
+    if (envelope->size() == 1) ++successes[channel];
+    NoteDescribedApps(channel, *envelope, &described);
+  }
+
+  // Every app described is registered under that name, with the options it was described
+  // with; and the registry holds nothing else.
+  for (const auto& entry : described) {
+    const firebase::App* app = firebase::FindApp(entry.first.c_str());
+    ASSERT_NE(app, nullptr) << "an app of " << entry.first.size() << " characters";
+    EXPECT_EQ(CoreOptionsFromAppOptions(app->options()), entry.second) << entry.first.size();
+  }
+  EXPECT_EQ(firebase::ListApps().size(), described.size());
+  // Both kinds of answer came from initializeApp, and initializeCore answered too.
+  EXPECT_GT(successes[0], 50);
+  EXPECT_GT(successes[1], 50);
+  EXPECT_TRUE(log.Has(firebase::kLogLevelError,
+                      "App ID, API key, and Project ID must be specified in App options."));
+
+  // Each app recorded today's heartbeat in its own file; destroying the apps lets the
+  // recordings finish. Only names that make a file name on every system are looked at: Windows
+  // refuses control characters, and no system takes thousands of characters (the app then
+  // lives without its file, with a logged error).
+  std::vector<std::string> names;
+  for (const auto& entry : described) {
+    const std::string& name = entry.first;
+    if (name.size() <= 200 && std::all_of(name.begin(), name.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+        })) {
+      names.push_back(name);
+    }
+  }
+  EXPECT_GT(names.size(), 10u);
+  firebase::DestroyAllApps();
+  for (const std::string& name : names) {
+    std::string file_name = firebase::HeartbeatStorage::FileNameForKey("." + name);
+    std::ifstream in(app_data.path() / "firebase-heartbeat" / file_name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    firebase::HeartbeatLog heartbeats = firebase::DecodeHeartbeatLog(bytes.data(), bytes.size());
+    EXPECT_FALSE(heartbeats.last_logged_date.empty()) << file_name;
+  }
+  firebase::DeleteLibraryRegistry();
 }
 
 }  // namespace

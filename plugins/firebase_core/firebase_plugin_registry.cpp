@@ -1,0 +1,23 @@
+#include "plugins/firebase_core/firebase_plugin_registry.h"
+
+#include "firebase/support/no_destructor.h"
+
+namespace firebase_core_windows {
+
+FirebasePluginRegistry& FirebasePluginRegistry::GetInstance() {
+  static firebase::NoDestructor<FirebasePluginRegistry> instance;
+  return *instance;
+}
+
+void FirebasePluginRegistry::Register(const std::string& name, FlutterFirebasePlugin* plugin) {
+  plugins_[name] = plugin;
+}
+
+std::vector<std::pair<std::string, FlutterFirebasePlugin*>> FirebasePluginRegistry::Entries()
+    const {
+  return {plugins_.begin(), plugins_.end()};
+}
+
+void FirebasePluginRegistry::RemoveForTesting(const std::string& name) { plugins_.erase(name); }
+
+}  // namespace firebase_core_windows
