@@ -1,7 +1,7 @@
 #include "runner/plugin_registrant.h"
 
 #include "platform/plugins/plugin_registration.h"
-#include "runner/core_plugin.h"
+#include "plugins/firebase_core/firebase_core_plugin_c_api.h"
 
 void RegisterAllPlugins(flutter::PluginRegistry* registry) {
   AppLinksPluginCApiRegisterWithRegistrar(registry->GetRegistrarForPlugin("AppLinksPluginCApi"));

@@ -144,11 +144,6 @@ TEST(TarvelExeTest, RunsFromTheBundleShowsItsFrameAndClosesWithZero) {
                            "FirebaseCoreHostApi.initializeApp: [\"tarvel-demo\", #129["}) {
     EXPECT_NE(text.find(std::string(kCoreChannels) + call), std::string::npos) << call;
   }
-#if TARVEL_CORE_PLUGIN_PENDING
-  // No Core plugin in this build yet: its channels have no handler, and that is what shows.
-  EXPECT_NE(text.find("initializeApp \"tarvel-demo\": no handler (empty reply)"), std::string::npos)
-      << text;
-#else
   EXPECT_NE(text.find("initializeApp \"tarvel-demo\": app tarvel-demo (project tarvel-demo)"),
             std::string::npos)
       << text;
@@ -169,7 +164,6 @@ TEST(TarvelExeTest, RunsFromTheBundleShowsItsFrameAndClosesWithZero) {
       },
       kPatience))
       << heartbeats.u8string();
-#endif
 
   // What the screen shows is the painted frame: mostly one plain background that is neither
   // black nor white, with text on it.

@@ -1,5 +1,0 @@
-#include "runner/core_plugin.h"
-
-void FirebaseCorePluginCApiRegisterWithRegistrar(FlutterDesktopPluginRegistrarRef) {
-  // The Firebase Core plugin registers here.
-}
