@@ -27,19 +27,26 @@ constexpr char kBackingLeftOverWarning[] =
 // Logs `text` at the Assert level when `condition` is false; returns `condition`.
 bool Check(bool condition, const char* text) { return internal::AssertLoggedImpl(condition, text); }
 
+// Frees `data` with `free`; data given without a way to free it is reported with `check`.
+void FreeOwned(void* data, FreeFunction free, const char* check) {
+  if (free == nullptr) {
+    LogAssert("%s", check);
+    return;
+  }
+  free(data);
+}
+
 // Result data is shared between a future and the proxies that follow it, so it lives until
 // the last of them goes, whichever that is.
 std::shared_ptr<void> ShareData(void* data, FreeFunction data_delete_fn) {
   if (data == nullptr) return nullptr;
-  return std::shared_ptr<void>(data, [data_delete_fn](void* owned) {
-    if (Check(data_delete_fn != nullptr, kDataDeleteCheck)) data_delete_fn(owned);
-  });
+  return std::shared_ptr<void>(
+      data, [data_delete_fn](void* owned) { FreeOwned(owned, data_delete_fn, kDataDeleteCheck); });
 }
 
 void FreeContextData(void* context_data, FreeFunction context_data_delete_fn) {
-  if (context_data == nullptr) return;
-  if (Check(context_data_delete_fn != nullptr, kContextDataDeleteCheck)) {
-    context_data_delete_fn(context_data);
+  if (context_data != nullptr) {
+    FreeOwned(context_data, context_data_delete_fn, kContextDataDeleteCheck);
   }
 }
 
