@@ -495,9 +495,14 @@ TEST_F(FirebaseCorePluginTest, BadMessagesAreAnsweredOnceAndCreateNothing) {
   EXPECT_TRUE(firebase::ListApps().empty());
 }
 
-// Every app has a heartbeat worker thread of its own, and Wine starts threads slowly: there a
-// tenth of the apps keeps the run to seconds.
-#if defined(_WIN32)
+// Every app has a heartbeat worker thread of its own. Wine starts threads slowly, and
+// ThreadSanitizer follows at most 8128 at once: there a tenth of the apps does.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARVEL_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(_WIN32) || defined(__SANITIZE_THREAD__) || defined(TARVEL_THREAD_SANITIZER)
 constexpr int kManyApps = 1000;
 #else
 constexpr int kManyApps = 10000;
