@@ -324,8 +324,13 @@ FutureHandle ReferenceCountedFutureImpl::AllocFuture(int operation, void* data,
   // registries while the table mutex is held; never the other way round.
   FutureHandle handle(id, this);
   if (operation >= 0 && static_cast<size_t>(operation) < last_results_.size()) {
-    // The previous last result is released here; its backing may go with it.
-    last_results_[static_cast<size_t>(operation)] = Future(this, handle);
+    // The previous last result is taken out of its slot before it is released (and its
+    // backing perhaps freed): a free function that asks for the latest future then finds the
+    // new one, not a future whose mutex its own thread is holding.
+    Future& slot = last_results_[static_cast<size_t>(operation)];
+    Future previous = std::move(slot);
+    slot = Future(this, handle);
+    previous.Release();
   }
   return handle;
 }

@@ -198,6 +198,25 @@ TEST_F(ReferenceCountedFutureImplTest, ALastResultHoldsItsFutureUntilReplaced) {
   EXPECT_EQ(table_->LatestFuture(-1).status(), kFutureStatusUnknownHandle);
 }
 
+// The table a free function below calls back into.
+ReferenceCountedFutureImpl* g_table = nullptr;
+FutureStatus g_latest_status_seen = kFutureStatusUnknownHandle;
+
+void FreeAndAskForTheLatest(void* data) {
+  g_latest_status_seen = g_table->LatestFuture(0).status();
+  delete static_cast<int*>(data);
+}
+
+TEST_F(ReferenceCountedFutureImplTest, AFreeFunctionMayAskForTheLatestFuture) {
+  g_table = table_;
+  table_->AllocFuture(0, new int(1), &FreeAndAskForTheLatest);
+  // Replacing the last result frees the first future, whose free function asks for the
+  // latest one: the new, pending future.
+  table_->AllocFuture(0);
+  EXPECT_EQ(g_latest_status_seen, kFutureStatusPending);
+  g_table = nullptr;
+}
+
 TEST_F(ReferenceCountedFutureImplTest, ContextDataIsFreedWithTheBacking) {
   FutureHandle handle = table_->AllocFuture(kUnremembered);
   table_->SetContextData(handle, UserData(), &FreePayload);
