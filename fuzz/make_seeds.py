@@ -4,9 +4,13 @@
 Seeds are small, valid examples of what each decoder takes, so the fuzzer starts from the
 interesting paths. Findings are added next to them as corpus/<target>/finding-*.
 """
+import base64
+import gzip
 import json
 import os
 import struct
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -115,6 +119,32 @@ def write(target, index, data):
         f.write(data)
 
 
+HEARTBEAT_LOGS = [
+    {'latest_date': '2024-03-07',
+     'entries': [{'agent': 'tarvel/1.0 fire-core/2.0', 'dates': ['2024-03-01', '2024-03-07']},
+                 {'agent': 'other/3', 'dates': []}]},
+    {'latest_date': '', 'entries': []},
+    {'entries': [{'agent': 'a', 'dates': ['x']}, {'agent': 'a', 'dates': ['y']}]},
+]
+
+
+def heartbeat_file(log):
+    """The file's bytes for `log`, built by flatc from the schema."""
+    schema = os.path.join(HERE, '..', 'firebase', 'app', 'heartbeat', 'heartbeat_file.fbs')
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'log.json')
+        with open(source, 'w') as f:
+            json.dump(log, f)
+        subprocess.run(['flatc', '-b', '-o', folder, schema, source], check=True)
+        with open(os.path.join(folder, 'log.bin'), 'rb') as f:
+            return f.read()
+
+
+def payload(heartbeats):
+    text = json.dumps({'heartbeats': heartbeats, 'version': '2'}, separators=(',', ':'))
+    return base64.urlsafe_b64encode(gzip.compress(text.encode())).rstrip(b'=')
+
+
 def main():
     for i, v in enumerate(CODEC_VALUES):
         write('codec', i, encode(v))
@@ -123,6 +153,11 @@ def main():
     write('config', 0, json.dumps(CONFIG, indent=2).encode())
     write('config', 1, b'{"project_info": {"project_id": "p"}, "client": []}')
     write('config', 2, b'{"client": [{"client_info": {}}]}')
+    for i, log in enumerate(HEARTBEAT_LOGS):
+        write('heartbeatfile', i, heartbeat_file(log))
+    write('payload', 0, payload([{'agent': 'A', 'dates': ['D1', 'D2']}]))
+    write('payload', 1, payload([]))
+    write('payload', 2, base64.standard_b64encode(gzip.compress(b'{}')))
 
 
 if __name__ == '__main__':

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -14,6 +17,8 @@
 
 #include "firebase/app/library_registry.h"
 #include "firebase/app/logger.h"
+#include "firebase/support/base64.h"
+#include "firebase/support/gzip.h"
 #include "firebase/support/semaphore.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
@@ -27,6 +32,15 @@ class HeartbeatControllerTestPeer {
     auto done = std::make_shared<Semaphore>(0);
     controller.scheduler_.Schedule([done] { done->Post(); });
     return done->TimedWait(20000);
+  }
+  static void SetClock(HeartbeatController& controller, HeartbeatController::SecondsClock clock) {
+    controller.clock_ = std::move(clock);
+  }
+  // Keeps the worker busy until the returned semaphore is posted.
+  static std::shared_ptr<Semaphore> BlockWorker(HeartbeatController& controller) {
+    auto gate = std::make_shared<Semaphore>(0);
+    controller.scheduler_.Schedule([gate] { static_cast<void>(gate->TimedWait(20000)); });
+    return gate;
   }
 };
 
@@ -236,6 +250,240 @@ TEST_F(HeartbeatControllerTest, DestroyingRightAfterRecordingStillRecords) {
     // The controller goes at the end of the statement; its due task must run first.
     NewController()->RecordHeartbeat();
     ASSERT_EQ(Stored().last_logged_date, "2024-03-07") << "round " << round;
+  }
+}
+
+// ---- hand-outs ----
+
+class HeartbeatHandOutTest : public HeartbeatControllerTest {
+ protected:
+  // A controller whose throttle clock the test moves.
+  std::unique_ptr<HeartbeatController> NewController() {
+    auto controller = HeartbeatControllerTest::NewController();
+    HeartbeatControllerTestPeer::SetClock(*controller, [this] { return now_.load(); });
+    return controller;
+  }
+  void Advance(int64_t seconds) { now_ += seconds; }
+
+  static HeartbeatLog TwoAgents() {
+    HeartbeatLog log;
+    log.last_logged_date = "2024-03-07";
+    log.heartbeats["A"] = {"2024-03-05", "2024-03-07"};
+    log.heartbeats["B/1.0 \"q\""] = {"2024-03-06"};
+    return log;
+  }
+  static HeartbeatLog Reset(const HeartbeatLog& log) {
+    HeartbeatLog reset;
+    reset.last_logged_date = log.last_logged_date;
+    return reset;
+  }
+
+  std::atomic<int64_t> now_{1700000000};
+};
+
+TEST_F(HeartbeatHandOutTest, PayloadHoldsEveryHeartbeatOnceAndResetsTheFile) {
+  Store(TwoAgents());
+  auto controller = NewController();
+  const std::string payload = controller->TakeStoredHeartbeatsPayload();
+  EXPECT_EQ(HeartbeatController::DecodePayload(payload),
+            "{\"heartbeats\":[{\"agent\":\"A\",\"dates\":[\"2024-03-05\",\"2024-03-07\"]},"
+            "{\"agent\":\"B/1.0 \\\"q\\\"\",\"dates\":[\"2024-03-06\"]}],\"version\":\"2\"}");
+  EXPECT_EQ(
+      payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos)
+      << payload;
+  EXPECT_EQ(Stored(), Reset(TwoAgents()));
+
+  // Heartbeats stored later on the same day wait for the next day.
+  Store(TwoAgents());
+  Advance(30);
+  EXPECT_EQ(controller->TakeStoredHeartbeatsPayload(), "");
+  EXPECT_EQ(Stored(), TwoAgents());
+  dates_.Set("2024-03-08");
+  Advance(30);
+  EXPECT_NE(controller->TakeStoredHeartbeatsPayload(), "");
+  EXPECT_EQ(Stored(), Reset(TwoAgents()));
+}
+
+TEST_F(HeartbeatHandOutTest, HandOutsWithinThirtySecondsGiveNothingAndLeaveTheFileAlone) {
+  struct Case {
+    const char* name;
+    std::string (HeartbeatController::*hand_out)();
+  };
+  const Case cases[] = {{"payload", &HeartbeatController::TakeStoredHeartbeatsPayload},
+                        {"today", &HeartbeatController::TakeTodaysUserAgent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(TwoAgents());
+    auto controller = NewController();
+    EXPECT_NE(((*controller).*c.hand_out)(), "");
+    for (int day = 8; day <= 9; ++day) {
+      // Every day has something to hand out; only the throttle holds it back.
+      dates_.Set(Day(day));
+      HeartbeatLog next = TwoAgents();
+      next.heartbeats["A"].push_back(Day(day));
+      Store(next);
+      Advance(29);
+      EXPECT_EQ(((*controller).*c.hand_out)(), "") << Day(day);
+      EXPECT_EQ(Stored(), next);
+      Advance(1);
+      EXPECT_NE(((*controller).*c.hand_out)(), "") << Day(day);
+    }
+    dates_.Set("2024-03-07");
+  }
+}
+
+TEST_F(HeartbeatHandOutTest, NothingStoredGivesNothingAndTheFileIsNotRewritten) {
+  HeartbeatLog empty_agents;
+  empty_agents.last_logged_date = "2024-03-07";
+  for (const HeartbeatLog& log : {HeartbeatLog(), empty_agents}) {
+    Store(log);
+    const auto old_time = fs::last_write_time(File()) - std::chrono::hours(48);
+    fs::last_write_time(File(), old_time);
+    auto controller = NewController();
+    EXPECT_EQ(controller->TakeStoredHeartbeatsPayload(), "");
+    EXPECT_EQ(controller->TakeTodaysUserAgent(), "");
+    EXPECT_EQ(fs::last_write_time(File()), old_time);
+    EXPECT_EQ(Stored(), log);
+  }
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+}
+
+TEST_F(HeartbeatHandOutTest, TodaysUserAgentIsHandedOutOncePerDay) {
+  auto controller = NewController();
+  Record(*controller);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), kAgentA);
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-07";
+  expected.heartbeats[kAgentA] = {};
+  EXPECT_EQ(Stored(), expected) << "the date goes, the agent stays";
+
+  Advance(30);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), "");
+  // Today is recorded already: a recording does not bring the date back.
+  Record(*controller);
+  EXPECT_EQ(Stored(), expected);
+
+  dates_.Set("2024-03-08");
+  Record(*controller);
+  Advance(30);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), kAgentA);
+}
+
+TEST_F(HeartbeatHandOutTest, TodaysUserAgentIsTheFirstInOrderThatHasToday) {
+  HeartbeatLog log;
+  log.last_logged_date = "2024-03-07";
+  log.heartbeats["a-old"] = {"2024-03-01"};
+  log.heartbeats["b-today"] = {"2024-03-06", "2024-03-07"};
+  log.heartbeats["c-today"] = {"2024-03-07"};
+  Store(log);
+  EXPECT_EQ(NewController()->TakeTodaysUserAgent(), "b-today");
+  log.heartbeats["b-today"] = {"2024-03-06"};
+  EXPECT_EQ(Stored(), log);
+}
+
+TEST_F(HeartbeatHandOutTest, NoTodaysUserAgentAfterThePayloadOfTheDay) {
+  Store(TwoAgents());
+  auto controller = NewController();
+  EXPECT_NE(controller->TakeStoredHeartbeatsPayload(), "");
+  HeartbeatLog today = TwoAgents();
+  Store(today);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), "");
+  EXPECT_EQ(Stored(), today);
+}
+
+TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingButStillRunsOnSharedState) {
+  Store(TwoAgents());
+  auto controller = NewController();
+  auto gate = HeartbeatControllerTestPeer::BlockWorker(*controller);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(controller->TakeStoredHeartbeatsPayload(), "");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_EQ(Stored(), TwoAgents()) << "the task has not run yet";
+
+  // Released now, the task writes its result where nobody waits any more.
+  gate->Post();
+  ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  EXPECT_EQ(Stored(), Reset(TwoAgents()));
+}
+
+TEST_F(HeartbeatHandOutTest, PayloadOverTheLimitIsEmptyAfterTheFileIsReset) {
+  // Random agents and dates compress badly: far more than 1024 characters.
+  std::mt19937 random(7);
+  HeartbeatLog log;
+  log.last_logged_date = "2024-03-07";
+  for (int agent = 0; agent < 40; ++agent) {
+    std::string name(24, ' ');
+    for (char& c : name) c = static_cast<char>('a' + random() % 26);
+    log.heartbeats[name] = {Day(1 + static_cast<int>(random() % 30))};
+  }
+  Store(log);
+  EXPECT_EQ(NewController()->TakeStoredHeartbeatsPayload(), "");
+  EXPECT_EQ(Stored(), Reset(log));
+}
+
+TEST(HeartbeatPayloadTest, PayloadTextsRoundTripAndLengthStaysWithinTheLimit) {
+  HeartbeatLog log;
+  log.heartbeats["agent"] = {"2024-03-07"};
+  const std::string payload = HeartbeatController::EncodePayload(log);
+  ASSERT_FALSE(payload.empty());
+  EXPECT_EQ(payload.find('='), std::string::npos);
+  EXPECT_EQ(
+      HeartbeatController::DecodePayload(payload),
+      "{\"heartbeats\":[{\"agent\":\"agent\",\"dates\":[\"2024-03-07\"]}],\"version\":\"2\"}");
+
+  // The standard alphabet, with padding, is read too.
+  std::string standard = payload;
+  for (char& c : standard) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  while (standard.size() % 4 != 0) standard += '=';
+  EXPECT_EQ(HeartbeatController::DecodePayload(standard),
+            HeartbeatController::DecodePayload(payload));
+
+  HeartbeatLog none;
+  EXPECT_EQ(HeartbeatController::DecodePayload(HeartbeatController::EncodePayload(none)),
+            "{\"heartbeats\":[],\"version\":\"2\"}");
+}
+
+TEST(HeartbeatPayloadTest, DecodingWhatIsNotAPayloadGivesNothing) {
+  HeartbeatLog log;
+  log.heartbeats["agent"] = {"2024-03-07"};
+  const std::string payload = HeartbeatController::EncodePayload(log);
+  std::string gzip_of_nothing;
+  std::string bad_crc_payload;
+  {
+    std::string compressed;
+    ASSERT_TRUE(DecodeBase64(payload, &compressed));
+    compressed[compressed.size() - 6] ^= 1;  // In the CRC of the trailer.
+    ASSERT_TRUE(EncodeBase64(compressed, &bad_crc_payload, true, false));
+    ASSERT_TRUE(EncodeBase64(std::string("\x1f\x8b", 2), &gzip_of_nothing, true, false));
+  }
+  // A trailer announcing more than the decoder takes: 2 MiB of one letter.
+  std::string large;
+  {
+    const std::string text(2 << 20, 'a');
+    ZLib zlib;
+    zlib.SetGzipHeaderMode();
+    std::string compressed(text.size() + text.size() / 1000 + 40, '\0');
+    size_t size = compressed.size();
+    ASSERT_EQ(zlib.Compress(reinterpret_cast<uint8_t*>(&compressed[0]), &size,
+                            reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+              ZLib::kOk);
+    compressed.resize(size);
+    ASSERT_TRUE(EncodeBase64(compressed, &large, true, false));
+  }
+  const std::string cases[] = {"",
+                               "!",
+                               "a",
+                               payload + "A",
+                               payload.substr(0, payload.size() - 4),
+                               "aGVsbG8",  // "hello": base64, but not gzip
+                               gzip_of_nothing,
+                               bad_crc_payload,
+                               large};
+  for (const std::string& text : cases) {
+    EXPECT_EQ(HeartbeatController::DecodePayload(text), "") << text.substr(0, 80);
   }
 }
 
