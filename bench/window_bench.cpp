@@ -70,7 +70,9 @@ bool StartupFinished(const FlutterWindow& window) {
   flutter::FlutterViewController* controller = window.GetViewController();
   if (controller == nullptr || controller->view() == nullptr) return false;
   FlutterDesktopViewRef view = controller->view()->view();
-  std::string text(TarvelViewContentText(view, nullptr, 0) + 1, '\0');
+  // Kept from call to call: the check adds no allocations of its own to the count.
+  static std::string text;
+  text.assign(TarvelViewContentText(view, nullptr, 0) + 1, '\0');
   TarvelViewContentText(view, text.data(), text.size());
   return text.find(kStartupFinished) != std::string::npos;
 }
