@@ -1,5 +1,6 @@
 #include "platform/flutter/client_wrapper/standard_codec_serializer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -13,6 +14,9 @@
 
 namespace flutter {
 namespace {
+
+// The allowance for list reservations of even the smallest message (see ReadValue).
+constexpr size_t kMinReservableBytes = 1024;
 
 enum Type : uint8_t {
   kNull = 0,
@@ -112,13 +116,13 @@ class UnalignedElements {
 // Reads a typed number list: size, padding to the element size, elements.
 template <typename T>
 std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
-  stream->ReadAlignment(sizeof(T));
-  if (stream->failed() || size > stream->BytesRemaining() / sizeof(T)) {
+  stream->NextAlignment(sizeof(T));
+  if (stream->failed() || size > stream->Remaining() / sizeof(T)) {
     stream->Fail();
     return {};
   }
   if constexpr (kHostIsLittleEndian) {
-    if (const uint8_t* bytes = stream->ReadContiguous(size * sizeof(T))) {
+    if (const uint8_t* bytes = stream->NextBytes(size * sizeof(T))) {
       return std::vector<T>(UnalignedElements<T>(bytes),
                             UnalignedElements<T>(bytes + size * sizeof(T)));
     }
@@ -134,7 +138,7 @@ std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
 template <typename Bytes>
 Bytes ReadByteRun(size_t size, ByteStreamReader* stream) {
   if (size == 0) return Bytes();
-  if (const uint8_t* bytes = stream->ReadContiguous(size)) {
+  if (const uint8_t* bytes = stream->NextBytes(size)) {
     return Bytes(bytes, bytes + size);
   }
   if (stream->failed()) return Bytes();
@@ -157,6 +161,21 @@ class DepthGuard {
 
 }  // namespace
 
+template <typename OnStart, typename ReadElement>
+std::optional<size_t> StandardCodecSerializer::ReadListBody(ByteStreamReader* stream,
+                                                            OnStart&& start,
+                                                            ReadElement&& read_element) const {
+  // Every element takes at least its type byte.
+  size_t size = ReadSize(stream);
+  if (stream->failed() || size > stream->Remaining()) {
+    stream->Fail();
+    return std::nullopt;
+  }
+  start(size);
+  for (size_t i = 0; i < size && !stream->failed(); ++i) read_element(i);
+  return size;
+}
+
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
   // Never destroyed, like the codec bound to it (standard_message_codec.cpp).
   static const firebase::NoDestructor<StandardCodecSerializer> instance;
@@ -169,13 +188,84 @@ EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) cons
     stream->Fail();
     return EncodableValue();
   }
+  // Room reserved for list elements ahead of reading them comes from one allowance per
+  // message, half its size in bytes (at least enough for the lists of a small message), so
+  // that sizes claimed at every level of nesting cannot together reserve more than the message
+  // itself is. Lists beyond it grow as they decode.
+  if (stream->depth_ == 0) {
+    stream->reservable_ = std::max(stream->Remaining() / 2, kMinReservableBytes);
+  }
   DepthGuard depth(stream->depth_);
-  uint8_t type = stream->ReadByte();
+  uint8_t type = stream->NextByte();
   if (stream->failed()) return EncodableValue();
+  return ReadCheckedValueOfType(type, stream);
+}
+
+EncodableValue StandardCodecSerializer::ReadCheckedValueOfType(uint8_t type,
+                                                               ByteStreamReader* stream) const {
+  // One named result, so that it is built in place and never moved on the way out.
   EncodableValue value = ReadValueOfType(type, stream);
   // A value that failed halfway is not handed on, not even in part.
-  if (stream->failed()) return EncodableValue();
+  if (stream->failed()) value = EncodableValue();
   return value;
+}
+
+std::optional<size_t> StandardCodecSerializer::ReadFieldList(ByteStreamReader* stream,
+                                                             EncodableValue* other,
+                                                             FieldReader read_field,
+                                                             void* context) const {
+  // The steps of ReadValue for the list, and for each of its elements, with the elements'
+  // bodies read by `read_field` instead of into a list.
+  if (stream->failed()) return std::nullopt;
+  if (stream->depth_ >= kMaxNestingDepth) {
+    stream->Fail();
+    return std::nullopt;
+  }
+  DepthGuard depth(stream->depth_);
+  uint8_t type = stream->NextByte();
+  if (stream->failed()) return std::nullopt;
+  if (type != kList) {
+    *other = ReadValueOfType(type, stream);
+    return std::nullopt;
+  }
+  return ReadListBody(
+      stream, [](size_t) {},
+      [stream, read_field, context](size_t index) {
+        if (stream->depth_ >= kMaxNestingDepth) {
+          stream->Fail();
+          return;
+        }
+        DepthGuard element_depth(stream->depth_);
+        uint8_t element_type = stream->NextByte();
+        if (stream->failed()) return;
+        read_field(context, index, element_type, stream);
+      });
+}
+
+StandardCodecSerializer::TextField StandardCodecSerializer::ReadTextField(uint8_t type,
+                                                                          ByteStreamReader* stream,
+                                                                          std::string* text) const {
+  if (type == kNull) return TextField::kNull;
+  if (type != kString) {
+    static_cast<void>(ReadValueOfType(type, stream));
+    return TextField::kOther;
+  }
+  size_t size = ReadSize(stream);
+  if (stream->failed() || size > stream->Remaining()) {
+    stream->Fail();
+    return TextField::kOther;
+  }
+  if (size > 0) {
+    if (const uint8_t* bytes = stream->NextBytes(size)) {
+      text->assign(reinterpret_cast<const char*>(bytes), size);
+    } else if (!stream->failed()) {
+      text->assign(size, '\0');
+      stream->ReadBytes(reinterpret_cast<uint8_t*>(&(*text)[0]), size);
+    }
+  } else {
+    text->clear();
+  }
+  return TextField::kText;
 }
 
 EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
@@ -192,16 +282,16 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kInt64:
       return EncodableValue(stream->ReadInt64());
     case kFloat64:
-      stream->ReadAlignment(8);
+      stream->NextAlignment(8);
       return EncodableValue(stream->ReadDouble());
     case kString: {
       size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining()) break;
+      if (stream->failed() || size > stream->Remaining()) break;
       return EncodableValue(ReadByteRun<std::string>(size, stream));
     }
     case kUInt8List: {
       size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining()) break;
+      if (stream->failed() || size > stream->Remaining()) break;
       return EncodableValue(ReadByteRun<std::vector<uint8_t>>(size, stream));
     }
     case kInt32List:
@@ -213,20 +303,22 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kFloat64List:
       return EncodableValue(ReadNumberList<double>(ReadSize(stream), stream));
     case kList: {
-      // Every element takes at least its type byte.
-      size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining()) break;
-      // No reservation from the claimed size: each nested level could claim the bytes left,
-      // and reserving that many values at every level would reserve thousands of times the
-      // message. The list grows with what really decodes.
       EncodableList list;
-      for (size_t i = 0; i < size && !stream->failed(); ++i) list.push_back(ReadValue(stream));
+      ReadListBody(
+          stream,
+          [&list, stream](size_t size) {
+            // Room from the message's allowance (see ReadValue), never from the claim alone.
+            size_t room = std::min(size, stream->reservable_ / sizeof(EncodableValue));
+            stream->reservable_ -= room * sizeof(EncodableValue);
+            list.reserve(room);
+          },
+          [this, &list, stream](size_t) { list.push_back(ReadValue(stream)); });
       return EncodableValue(std::move(list));
     }
     case kMap: {
       // Every entry takes at least two type bytes.
       size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining() / 2) break;
+      if (stream->failed() || size > stream->Remaining() / 2) break;
       EncodableMap map;
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
         EncodableValue key = ReadValue(stream);
@@ -249,7 +341,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
 }
 
 size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
-  uint8_t byte = stream->ReadByte();
+  uint8_t byte = stream->NextByte();
   if (byte < 254) return byte;
   if (byte == 254) {
     uint8_t bytes[2];
@@ -274,15 +366,39 @@ void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) c
   }
 }
 
+void StandardCodecSerializer::WriteNull(ByteStreamWriter* stream) const {
+  stream->WriteByte(kNull);
+}
+
+void StandardCodecSerializer::WriteBool(bool value, ByteStreamWriter* stream) const {
+  stream->WriteByte(value ? kTrue : kFalse);
+}
+
+void StandardCodecSerializer::WriteString(std::string_view text, ByteStreamWriter* stream) const {
+  stream->WriteByte(kString);
+  WriteSize(text.size(), stream);
+  stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void StandardCodecSerializer::WriteListStart(size_t size, ByteStreamWriter* stream) const {
+  stream->WriteByte(kList);
+  WriteSize(size, stream);
+}
+
+void StandardCodecSerializer::WriteMapStart(size_t size, ByteStreamWriter* stream) const {
+  stream->WriteByte(kMap);
+  WriteSize(size, stream);
+}
+
 void StandardCodecSerializer::WriteValue(const EncodableValue& value,
                                          ByteStreamWriter* stream) const {
   std::visit(
       [this, stream](const auto& content) {
         using T = std::decay_t<decltype(content)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
-          stream->WriteByte(kNull);
+          WriteNull(stream);
         } else if constexpr (std::is_same_v<T, bool>) {
-          stream->WriteByte(content ? kTrue : kFalse);
+          WriteBool(content, stream);
         } else if constexpr (std::is_same_v<T, int32_t>) {
           stream->WriteByte(kInt32);
           stream->WriteInt32(content);
@@ -294,20 +410,16 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
           stream->WriteAlignment(8);
           stream->WriteDouble(content);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          stream->WriteByte(kString);
-          WriteSize(content.size(), stream);
-          stream->WriteBytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+          WriteString(content, stream);
         } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
           stream->WriteByte(kUInt8List);
           WriteSize(content.size(), stream);
           stream->WriteBytes(content.data(), content.size());
         } else if constexpr (std::is_same_v<T, EncodableList>) {
-          stream->WriteByte(kList);
-          WriteSize(content.size(), stream);
+          WriteListStart(content.size(), stream);
           for (const EncodableValue& element : content) WriteValue(element, stream);
         } else if constexpr (std::is_same_v<T, EncodableMap>) {
-          stream->WriteByte(kMap);
-          WriteSize(content.size(), stream);
+          WriteMapStart(content.size(), stream);
           for (const auto& entry : content) {
             WriteValue(entry.first, stream);
             WriteValue(entry.second, stream);

@@ -16,7 +16,16 @@ constexpr size_t kInitialMessageCapacity = 512;
 
 const StandardMessageCodec& StandardMessageCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
-  if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
+  if (serializer == nullptr || serializer == &StandardCodecSerializer::GetInstance()) {
+    // The codec most callers ask for on every message: found once, without the lock after.
+    static const StandardMessageCodec& standard = CodecOf(&StandardCodecSerializer::GetInstance());
+    return standard;
+  }
+  return CodecOf(serializer);
+}
+
+const StandardMessageCodec& StandardMessageCodec::CodecOf(
+    const StandardCodecSerializer* serializer) {
   // Never destroyed: channels and reply functions may still use a codec while static objects
   // are torn down at exit.
   struct Codecs {
