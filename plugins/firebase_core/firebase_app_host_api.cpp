@@ -5,7 +5,6 @@
 #include "platform/flutter/client_wrapper/basic_message_channel.h"
 #include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/host_api_support.h"
-#include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -55,10 +54,7 @@ void HandleDelete(FirebaseAppHostApi* api, const EncodableValue& message,
 
 }  // namespace
 
-const flutter::StandardMessageCodec& FirebaseAppHostApi::ChannelCodec() {
-  return flutter::StandardMessageCodec::GetInstance(
-      &PigeonInternalCodecSerializer::SharedInstance());
-}
+const flutter::StandardMessageCodec& FirebaseAppHostApi::ChannelCodec() { return PluginCodec(); }
 
 void FirebaseAppHostApi::BindChannels(flutter::BinaryMessenger* messenger,
                                       FirebaseAppHostApi* api) {

@@ -23,6 +23,10 @@ namespace firebase_core_windows {
 // Every reply is a list: one element (the result, null when there is none) on success, three
 // on error.
 
+// The codec of every channel of the plugin: the standard codec bound to the shared
+// PigeonInternalCodecSerializer.
+const flutter::StandardMessageCodec& PluginCodec();
+
 // [code, message, details] of an error that an operation reported.
 flutter::EncodableValue ErrorReply(const FlutterError& error);
 
