@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -61,58 +60,6 @@ void WriteElement(T value, ByteStreamWriter* stream) {
   }
 }
 
-// Walks wire elements of type T in place: the wire is little-endian and aligned only from
-// the start of the message, so each element is copied out, never dereferenced where it lies.
-// Building a vector from a pair of these allocates once and copies without zero-filling first.
-template <typename T>
-class UnalignedElements {
- public:
-  using iterator_category = std::random_access_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = T;
-
-  explicit UnalignedElements(const uint8_t* at) : at_(at) {}
-  T operator*() const {
-    T value;
-    std::memcpy(&value, at_, sizeof(T));
-    return value;
-  }
-  T operator[](difference_type n) const { return *(*this + n); }
-  UnalignedElements& operator+=(difference_type n) {
-    at_ += n * static_cast<difference_type>(sizeof(T));
-    return *this;
-  }
-  UnalignedElements& operator-=(difference_type n) { return *this += -n; }
-  UnalignedElements& operator++() { return *this += 1; }
-  UnalignedElements& operator--() { return *this -= 1; }
-  UnalignedElements operator++(int) {
-    UnalignedElements before = *this;
-    ++*this;
-    return before;
-  }
-  UnalignedElements operator--(int) {
-    UnalignedElements before = *this;
-    --*this;
-    return before;
-  }
-  UnalignedElements operator+(difference_type n) const { return UnalignedElements(*this) += n; }
-  UnalignedElements operator-(difference_type n) const { return UnalignedElements(*this) -= n; }
-  difference_type operator-(const UnalignedElements& other) const {
-    return (at_ - other.at_) / static_cast<difference_type>(sizeof(T));
-  }
-  bool operator==(const UnalignedElements& other) const { return at_ == other.at_; }
-  bool operator!=(const UnalignedElements& other) const { return at_ != other.at_; }
-  bool operator<(const UnalignedElements& other) const { return at_ < other.at_; }
-  bool operator>(const UnalignedElements& other) const { return at_ > other.at_; }
-  bool operator<=(const UnalignedElements& other) const { return at_ <= other.at_; }
-  bool operator>=(const UnalignedElements& other) const { return at_ >= other.at_; }
-
- private:
-  const uint8_t* at_;
-};
-
 // Reads a typed number list: size, padding to the element size, elements.
 template <typename T>
 std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
@@ -123,8 +70,12 @@ std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
   }
   if constexpr (kHostIsLittleEndian) {
     if (const uint8_t* bytes = stream->NextBytes(size * sizeof(T))) {
-      return std::vector<T>(UnalignedElements<T>(bytes),
-                            UnalignedElements<T>(bytes + size * sizeof(T)));
+      // The elements are already in memory order: one copy into numbers that exist. (Copying
+      // straight from the wire into a fresh vector would save the zero fill, but only by
+      // reading the message's bytes as numbers that were never made there.)
+      std::vector<T> list(size);
+      if (size > 0) std::memcpy(list.data(), bytes, size * sizeof(T));
+      return list;
     }
     if (stream->failed()) return {};
   }
@@ -321,15 +272,12 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       if (stream->failed() || size > stream->Remaining() / 2) break;
       EncodableMap map;
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
-        EncodableValue key = ReadValue(stream);
-        EncodableValue value = ReadValue(stream);
-        if (map.empty() || map.rbegin()->first < key) {
-          // Writers send keys in ascending order: each goes at the end, found in one step.
-          map.emplace_hint(map.end(), std::move(key), std::move(value));
-        } else {
-          // A repeated key keeps its last value, as an assignment per entry would.
-          map.insert_or_assign(std::move(key), std::move(value));
-        }
+        // Writers send keys in ascending order: with the end as the hint each place is found
+        // with one comparison, and only a key out of order is searched for. The value is read
+        // straight into its entry; a repeated key keeps its last value, as an assignment per
+        // entry would.
+        auto entry = map.emplace_hint(map.end(), ReadValue(stream), EncodableValue());
+        entry->second = ReadValue(stream);
       }
       return EncodableValue(std::move(map));
     }
