@@ -18,7 +18,8 @@ using Switch = void (FirebaseAppHostApi::*)(const std::string&, bool,
 
 // The result callback of every operation here: success carries no value.
 std::function<void(std::optional<FlutterError>)> ReplyWith(const MessageReply<>& reply) {
-  return [reply](std::optional<FlutterError> error) {
+  // A copy of its own, see ResultReply.
+  return [reply = MessageReply<>(reply)](std::optional<FlutterError> error) {
     if (error) {
       reply(ErrorReply(*error));
       return;
