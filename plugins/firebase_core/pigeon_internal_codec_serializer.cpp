@@ -44,19 +44,12 @@ void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& va
 void PigeonInternalCodecSerializer::WriteOptions(const CoreFirebaseOptions& options,
                                                  flutter::ByteStreamWriter* stream) const {
   stream->WriteByte(kCoreFirebaseOptionsType);
-  WriteListStart(kOptionsFieldCount, stream);
-  WriteString(options.api_key_, stream);
-  WriteString(options.app_id_, stream);
-  WriteString(options.messaging_sender_id_, stream);
-  WriteString(options.project_id_, stream);
-  for (auto field : CoreFirebaseOptions::kOptionalFields) {
-    const auto& text = options.*field;
-    if (text) {
-      WriteString(*text, stream);
-    } else {
-      WriteNull(stream);
-    }
-  }
+  WriteTextList({&options.api_key(), &options.app_id(), &options.messaging_sender_id(),
+                 &options.project_id(), options.extra_option_4(), options.database_url(),
+                 options.storage_bucket(), options.extra_option_7(), options.tracking_id(),
+                 options.extra_option_9(), options.extra_option_10(), options.extra_option_11(),
+                 options.extra_option_12(), options.extra_option_13()},
+                stream);
 }
 
 void PigeonInternalCodecSerializer::WriteResponse(const CoreInitializeResponse& response,
@@ -94,29 +87,31 @@ flutter::EncodableValue PigeonInternalCodecSerializer::ReadValueOfType(
 flutter::EncodableValue PigeonInternalCodecSerializer::ReadOptions(
     flutter::ByteStreamReader* stream) const {
   CoreFirebaseOptions options;
-  std::string* const required[] = {&options.api_key_, &options.app_id_,
-                                   &options.messaging_sender_id_, &options.project_id_};
-  constexpr size_t kRequiredCount = std::size(required);
-  bool wrong_kind = false;
+  constexpr size_t kRequiredCount = 4;
+  std::string* texts[kOptionsFieldCount] = {&options.api_key_, &options.app_id_,
+                                            &options.messaging_sender_id_, &options.project_id_};
+  for (size_t i = kRequiredCount; i < kOptionsFieldCount; ++i) {
+    texts[i] = &(options.*CoreFirebaseOptions::kOptionalFields[i - kRequiredCount]).emplace();
+  }
+  TextField found[kOptionsFieldCount];
   flutter::EncodableValue other;
-  std::optional<size_t> size = ReadFieldList(stream, &other, [&](size_t index, uint8_t type) {
-    if (index < kRequiredCount) {
-      wrong_kind |= ReadTextField(type, stream, required[index]) != TextField::kText;
-    } else if (index < kOptionsFieldCount) {
-      std::optional<std::string>& field =
-          options.*CoreFirebaseOptions::kOptionalFields[index - kRequiredCount];
-      TextField found = ReadTextField(type, stream, &field.emplace());
-      if (found != TextField::kText) field.reset();
-      wrong_kind |= found == TextField::kOther;
-    } else {
-      static_cast<void>(ReadValueOfType(type, stream));
-    }
-  });
+  std::optional<size_t> size = ReadTextList(stream, texts, found, kOptionsFieldCount, &other);
   if (stream->failed()) return flutter::EncodableValue();
   ThrowUnlessList(size, other);
   // The errors of FromFieldList: too few fields, then any field of the wrong kind, which
   // raises as asking for its text does.
   if (*size < kOptionsFieldCount) throw std::bad_variant_access();
+  bool wrong_kind = false;
+  for (size_t i = 0; i < kOptionsFieldCount; ++i) {
+    if (i < kRequiredCount) {
+      wrong_kind |= found[i] != TextField::kText;
+      continue;
+    }
+    if (found[i] == TextField::kNull) {
+      (options.*CoreFirebaseOptions::kOptionalFields[i - kRequiredCount]).reset();
+    }
+    wrong_kind |= found[i] == TextField::kOther;
+  }
   if (wrong_kind) static_cast<void>(std::get<std::string>(flutter::EncodableValue()));
   return flutter::CustomEncodableValue(std::move(options));
 }

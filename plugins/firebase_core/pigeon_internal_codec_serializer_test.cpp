@@ -221,6 +221,9 @@ std::vector<EncodableValue> RecordMessages() {
   CoreFirebaseOptions sparse("", "a", std::string(300, 'k'), "p");
   sparse.set_tracking_id("");
   sparse.set_extra_option_13("last");
+  CoreFirebaseOptions huge(std::string(70000, 'h'), "", "", "");
+  huge.set_extra_option_9(std::string(200, '9'));
+  huge.set_extra_option_10(std::string(255, 'x'));
   CoreInitializeResponse plain("app", sparse, EncodableMap{});
   CoreInitializeResponse nested(
       "", AllFields(),
@@ -236,6 +239,7 @@ std::vector<EncodableValue> RecordMessages() {
   return {
       EncodableValue(CustomEncodableValue(AllFields())),
       EncodableValue(CustomEncodableValue(sparse)),
+      EncodableValue(CustomEncodableValue(huge)),
       EncodableValue(CustomEncodableValue(plain)),
       EncodableValue(CustomEncodableValue(nested)),
       EncodableValue(EncodableList{

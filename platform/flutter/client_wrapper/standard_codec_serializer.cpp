@@ -90,13 +90,80 @@ template <typename Bytes>
 Bytes ReadByteRun(size_t size, ByteStreamReader* stream) {
   if (size == 0) return Bytes();
   if (const uint8_t* bytes = stream->NextBytes(size)) {
-    return Bytes(bytes, bytes + size);
+    if constexpr (std::is_same_v<Bytes, std::string>) {
+      // From characters, so that the text is copied in one piece, not byte by byte.
+      return Bytes(reinterpret_cast<const char*>(bytes), size);
+    } else {
+      return Bytes(bytes, bytes + size);
+    }
   }
   if (stream->failed()) return Bytes();
   Bytes run(size, 0);
   stream->ReadBytes(reinterpret_cast<uint8_t*>(&run[0]), size);
   return run;
 }
+
+constexpr size_t kMaxSizeBytes = 5;
+
+// Puts the wire form of a size (one, three or five bytes) at `bytes` and returns its length.
+size_t EncodeSize(size_t size, uint8_t* bytes) {
+  if (size < 254) {
+    bytes[0] = static_cast<uint8_t>(size);
+    return 1;
+  }
+  if (size <= 0xFFFF) {
+    bytes[0] = 254;
+    bytes[1] = static_cast<uint8_t>(size);
+    bytes[2] = static_cast<uint8_t>(size >> 8);
+    return 3;
+  }
+  if (size > 0xFFFFFFFFu) throw std::length_error("Value too large for the standard message codec");
+  bytes[0] = 255;
+  for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uint8_t>(size >> (8 * i));
+  return 5;
+}
+
+// Gathers small pieces of a value and hands them to the writer in few calls: a call per
+// byte costs more than the byte, since each call updates the writer's buffer through memory.
+// Only for pieces that need no alignment, which depends on the writer's position.
+class Chunk {
+ public:
+  explicit Chunk(ByteStreamWriter* stream) : stream_(stream) {}
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+
+  void Byte(uint8_t byte) {
+    if (used_ == sizeof(bytes_)) Flush();
+    bytes_[used_++] = byte;
+  }
+  void Header(uint8_t type, size_t size) {
+    if (sizeof(bytes_) - used_ < 1 + kMaxSizeBytes) Flush();
+    bytes_[used_++] = type;
+    used_ += EncodeSize(size, bytes_ + used_);
+  }
+  void Bytes(const uint8_t* bytes, size_t length) {
+    if (length > sizeof(bytes_) - used_) {
+      Flush();
+      if (length > sizeof(bytes_)) {
+        stream_->WriteBytes(bytes, length);
+        return;
+      }
+    }
+    if (length > 0) std::memcpy(bytes_ + used_, bytes, length);
+    used_ += length;
+  }
+  // Writes what is gathered; the owner calls it last (not the destructor, since writing may
+  // raise).
+  void Flush() {
+    if (used_ > 0) stream_->WriteBytes(bytes_, used_);
+    used_ = 0;
+  }
+
+ private:
+  ByteStreamWriter* stream_;
+  uint8_t bytes_[256];
+  size_t used_ = 0;
+};
 
 // Keeps the reader's nesting count right however the read of a nested value ends.
 class DepthGuard {
@@ -161,12 +228,12 @@ EncodableValue StandardCodecSerializer::ReadCheckedValueOfType(uint8_t type,
   return value;
 }
 
-std::optional<size_t> StandardCodecSerializer::ReadFieldList(ByteStreamReader* stream,
-                                                             EncodableValue* other,
-                                                             FieldReader read_field,
-                                                             void* context) const {
+template <typename ReadElement>
+std::optional<size_t> StandardCodecSerializer::ReadListInPlace(ByteStreamReader* stream,
+                                                               EncodableValue* other,
+                                                               ReadElement&& read_element) const {
   // The steps of ReadValue for the list, and for each of its elements, with the elements'
-  // bodies read by `read_field` instead of into a list.
+  // bodies read by `read_element` instead of into a list.
   if (stream->failed()) return std::nullopt;
   if (stream->depth_ >= kMaxNestingDepth) {
     stream->Fail();
@@ -181,16 +248,44 @@ std::optional<size_t> StandardCodecSerializer::ReadFieldList(ByteStreamReader* s
   }
   return ReadListBody(
       stream, [](size_t) {},
-      [stream, read_field, context](size_t index) {
+      [stream, &read_element](size_t index) {
+        // An element is one level deeper than its list; `read_element` counts that level itself
+        // before it reads anything that may nest.
         if (stream->depth_ >= kMaxNestingDepth) {
           stream->Fail();
           return;
         }
-        DepthGuard element_depth(stream->depth_);
         uint8_t element_type = stream->NextByte();
         if (stream->failed()) return;
-        read_field(context, index, element_type, stream);
+        read_element(index, element_type);
       });
+}
+
+std::optional<size_t> StandardCodecSerializer::ReadFieldList(ByteStreamReader* stream,
+                                                             EncodableValue* other,
+                                                             FieldReader read_field,
+                                                             void* context) const {
+  return ReadListInPlace(stream, other, [stream, read_field, context](size_t index, uint8_t type) {
+    DepthGuard element_depth(stream->depth_);
+    read_field(context, index, type, stream);
+  });
+}
+
+std::optional<size_t> StandardCodecSerializer::ReadTextList(ByteStreamReader* stream,
+                                                            std::string* const* texts,
+                                                            TextField* found, size_t count,
+                                                            EncodableValue* other) const {
+  for (size_t i = 0; i < count; ++i) found[i] = TextField::kNull;
+  return ReadListInPlace(stream, other, [&](size_t index, uint8_t type) {
+    if (index < count && (type == kString || type == kNull)) {
+      // Nothing nests in a text: no level to count.
+      found[index] = ReadTextField(type, stream, texts[index]);
+      return;
+    }
+    DepthGuard element_depth(stream->depth_);
+    static_cast<void>(ReadValueOfType(type, stream));
+    if (index < count) found[index] = TextField::kOther;
+  });
 }
 
 StandardCodecSerializer::TextField StandardCodecSerializer::ReadTextField(uint8_t type,
@@ -206,15 +301,10 @@ StandardCodecSerializer::TextField StandardCodecSerializer::ReadTextField(uint8_
     stream->Fail();
     return TextField::kOther;
   }
-  if (size > 0) {
-    if (const uint8_t* bytes = stream->NextBytes(size)) {
-      text->assign(reinterpret_cast<const char*>(bytes), size);
-    } else if (!stream->failed()) {
-      text->assign(size, '\0');
-      stream->ReadBytes(reinterpret_cast<uint8_t*>(&(*text)[0]), size);
-    }
+  if (const uint8_t* bytes = size > 0 ? stream->NextBytes(size) : nullptr) {
+    text->assign(reinterpret_cast<const char*>(bytes), size);
   } else {
-    text->clear();
+    *text = ReadByteRun<std::string>(size, stream);
   }
   return TextField::kText;
 }
@@ -302,16 +392,10 @@ size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
 void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) const {
   if (size < 254) {
     stream->WriteByte(static_cast<uint8_t>(size));
-  } else if (size <= 0xFFFF) {
-    stream->WriteByte(254);
-    stream->WriteByte(static_cast<uint8_t>(size));
-    stream->WriteByte(static_cast<uint8_t>(size >> 8));
-  } else if (size <= 0xFFFFFFFFu) {
-    stream->WriteByte(255);
-    stream->WriteInt32(static_cast<int32_t>(static_cast<uint32_t>(size)));
-  } else {
-    throw std::length_error("Value too large for the standard message codec");
+    return;
   }
+  uint8_t bytes[kMaxSizeBytes];
+  stream->WriteBytes(bytes, EncodeSize(size, bytes));
 }
 
 void StandardCodecSerializer::WriteNull(ByteStreamWriter* stream) const {
@@ -323,9 +407,24 @@ void StandardCodecSerializer::WriteBool(bool value, ByteStreamWriter* stream) co
 }
 
 void StandardCodecSerializer::WriteString(std::string_view text, ByteStreamWriter* stream) const {
-  stream->WriteByte(kString);
-  WriteSize(text.size(), stream);
+  uint8_t header[1 + kMaxSizeBytes] = {kString};
+  stream->WriteBytes(header, 1 + EncodeSize(text.size(), header + 1));
   stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void StandardCodecSerializer::WriteTextList(std::initializer_list<const std::string*> texts,
+                                            ByteStreamWriter* stream) const {
+  Chunk chunk(stream);
+  chunk.Header(kList, texts.size());
+  for (const std::string* text : texts) {
+    if (text == nullptr) {
+      chunk.Byte(kNull);
+    } else {
+      chunk.Header(kString, text->size());
+      chunk.Bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    }
+  }
+  chunk.Flush();
 }
 
 void StandardCodecSerializer::WriteListStart(size_t size, ByteStreamWriter* stream) const {

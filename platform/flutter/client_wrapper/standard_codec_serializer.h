@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,9 @@ class StandardCodecSerializer {
   void WriteNull(ByteStreamWriter* stream) const;
   void WriteBool(bool value, ByteStreamWriter* stream) const;
   void WriteString(std::string_view text, ByteStreamWriter* stream) const;
+  // A list value of texts and nulls (null pointers), gathered into few writes.
+  void WriteTextList(std::initializer_list<const std::string*> texts,
+                     ByteStreamWriter* stream) const;
   void WriteListStart(size_t size, ByteStreamWriter* stream) const;
   void WriteMapStart(size_t size, ByteStreamWriter* stream) const;
 
@@ -96,8 +100,20 @@ class StandardCodecSerializer {
   // and reported as kOther. The reader fails as ReadValueOfType would.
   TextField ReadTextField(uint8_t type, ByteStreamReader* stream, std::string* text) const;
 
+  // ReadFieldList for a record whose fields are texts or nulls, each of the first `count`
+  // elements read by ReadTextField into `*texts[index]`, with what it was in `found[index]`;
+  // later elements are read and dropped.
+  std::optional<size_t> ReadTextList(ByteStreamReader* stream, std::string* const* texts,
+                                     TextField* found, size_t count, EncodableValue* other) const;
+
+ private:
   // ReadValueOfType, then null in place of a value that failed halfway.
   EncodableValue ReadCheckedValueOfType(uint8_t type, ByteStreamReader* stream) const;
+
+  // Reads a list value as ReadValue would, each element's body by `read_element(index, type)`.
+  template <typename ReadElement>
+  std::optional<size_t> ReadListInPlace(ByteStreamReader* stream, EncodableValue* other,
+                                        ReadElement&& read_element) const;
 
   using FieldReader = void (*)(void* context, size_t index, uint8_t type, ByteStreamReader* stream);
   std::optional<size_t> ReadFieldList(ByteStreamReader* stream, EncodableValue* other,

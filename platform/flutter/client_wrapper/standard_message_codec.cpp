@@ -43,9 +43,10 @@ std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
     const uint8_t* binary_message, size_t message_size) const {
   if (binary_message == nullptr || message_size == 0) return std::make_unique<EncodableValue>();
   ByteBufferStreamReader reader(binary_message, message_size);
-  EncodableValue value = serializer_->ReadValue(&reader);
+  // Read straight into the value handed out, not into a local that is moved there.
+  std::unique_ptr<EncodableValue> value(new EncodableValue(serializer_->ReadValue(&reader)));
   if (reader.failed() || reader.BytesRemaining() != 0) return nullptr;
-  return std::make_unique<EncodableValue>(std::move(value));
+  return value;
 }
 
 std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(
