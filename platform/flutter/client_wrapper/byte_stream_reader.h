@@ -65,9 +65,10 @@ class ByteStreamReader {
 
  protected:
   // A reader over one buffer in memory shows it here: the message's first byte, the next
-  // unread one and the end. The reads above then take small items in place instead of making
-  // a virtual call for each, which is most of the cost of decoding small values. A reader that
-  // leaves them null is read through its virtual functions only.
+  // unread one and the end (begin_ <= next_ <= end_), and keeps its position in `next_`. The
+  // reads above then take small items in place instead of making a virtual call for each,
+  // which is most of the cost of decoding small values. A reader that leaves them null is read
+  // through its virtual functions only.
   const uint8_t* begin_ = nullptr;
   const uint8_t* next_ = nullptr;
   const uint8_t* end_ = nullptr;
@@ -82,8 +83,10 @@ class ByteStreamReader {
   bool failed_ = false;
 };
 
-// Reads from a buffer that it does not own; the buffer must outlive the reader.
-class ByteBufferStreamReader : public ByteStreamReader {
+// Reads from a buffer that it does not own; the buffer must outlive the reader. Final: most
+// reads go past its virtual functions (see ByteStreamReader), so overriding them would not
+// see them.
+class ByteBufferStreamReader final : public ByteStreamReader {
  public:
   ByteBufferStreamReader(const uint8_t* bytes, size_t size);
 
