@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
-FlutterDesktopMessenger::FlutterDesktopMessenger() = default;
+FlutterDesktopMessenger::FlutterDesktopMessenger() {
+  // All the room the spare entries take, so that keeping one never fails halfway through an
+  // answer.
+  spare_entries_.reserve(kSpareEntries);
+}
 
 void FlutterDesktopMessenger::AddRef() { references_.fetch_add(1); }
 
