@@ -301,11 +301,7 @@ StandardCodecSerializer::TextField StandardCodecSerializer::ReadTextField(uint8_
     stream->Fail();
     return TextField::kOther;
   }
-  if (const uint8_t* bytes = size > 0 ? stream->NextBytes(size) : nullptr) {
-    text->assign(reinterpret_cast<const char*>(bytes), size);
-  } else {
-    *text = ReadByteRun<std::string>(size, stream);
-  }
+  *text = ReadByteRun<std::string>(size, stream);
   return TextField::kText;
 }
 
