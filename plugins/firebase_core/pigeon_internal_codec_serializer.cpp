@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <any>
 #include <array>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <typeinfo>
