@@ -303,10 +303,12 @@ void RoundTrip_Project(benchmark::State& state) {
   FirebaseCoreHostApi::BindChannels(engine.messenger(), &api);
   Bytes request = *PluginCodec().EncodeMessage(InitializeAppRequest());
   int replies = 0;
+  uint64_t start = tarvel_bench::AllocationCount();
   for (auto _ : state) {
     TarvelDartSideSendMessage(engine.engine(), firebase_core_windows::channels::kInitializeApp,
                               request.data(), request.size(), &OnReply, &replies);
   }
+  tarvel_bench::ReportAllocations(state, start);
   if (replies != static_cast<int>(state.iterations())) state.SkipWithError("missing replies");
 }
 BENCHMARK(RoundTrip_Project)->Name("InitializeAppRoundTrip/project");
@@ -314,6 +316,7 @@ BENCHMARK(RoundTrip_Project)->Name("InitializeAppRoundTrip/project");
 // What the round trip cannot avoid: decode the request, build the response, encode the reply.
 void RoundTrip_Reference(benchmark::State& state) {
   Bytes request = *PluginCodec().EncodeMessage(InitializeAppRequest());
+  uint64_t start = tarvel_bench::AllocationCount();
   for (auto _ : state) {
     auto decoded = PluginCodec().DecodeMessage(request);
     const auto& args = std::get<EncodableList>(*decoded);
@@ -325,6 +328,7 @@ void RoundTrip_Reference(benchmark::State& state) {
     auto bytes = PluginCodec().EncodeMessage(EncodableValue(std::move(reply)));
     benchmark::DoNotOptimize(bytes->data());
   }
+  tarvel_bench::ReportAllocations(state, start);
 }
 BENCHMARK(RoundTrip_Reference)->Name("InitializeAppRoundTrip/reference");
 

@@ -11,6 +11,8 @@
 
 namespace firebase_core_windows {
 
+class PigeonInternalCodecSerializer;
+
 // The options of one Firebase app as they travel between the Dart side and the host: four
 // required texts (possibly empty) and ten optional ones (absent, or a text that may be
 // empty). On the wire a list of fourteen values, positions in field order; the fields named
@@ -81,7 +83,12 @@ class CoreFirebaseOptions {
   }
 
  private:
+  friend class PigeonInternalCodecSerializer;
+
   using OptionalText = std::optional<std::string>;
+
+  // For the codec, which reads the fields straight into a record.
+  CoreFirebaseOptions() = default;
 
   static const std::string* Get(const OptionalText& field) { return field ? &*field : nullptr; }
   static void Set(OptionalText& field, const std::string* value) {

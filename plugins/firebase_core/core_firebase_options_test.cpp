@@ -138,6 +138,10 @@ TEST(CoreInitializeResponseTest, FieldListsOfTheWrongShapeAreRejected) {
   EXPECT_THROW(CoreInitializeResponse::FromFieldList(
                    with(1, EncodableValue(CustomEncodableValue(Response())))),
                std::bad_any_cast);
+  // Several faults at once: the options are checked before the name.
+  EncodableList two_faults = with(1, EncodableValue(CustomEncodableValue(Response())));
+  two_faults[0] = EncodableValue(1);
+  EXPECT_THROW(CoreInitializeResponse::FromFieldList(two_faults), std::bad_any_cast);
 }
 
 TEST(ErrorOrTest, HoldsEitherAValueOrAnError) {

@@ -1,6 +1,8 @@
 #include "plugins/firebase_core/core_initialize_response.h"
 
 #include <any>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace firebase_core_windows {
@@ -58,14 +60,35 @@ flutter::EncodableList CoreInitializeResponse::ToFieldList() const {
 }
 
 CoreInitializeResponse CoreInitializeResponse::FromFieldList(const flutter::EncodableList& list) {
-  if (list.size() < kFieldCount) throw std::bad_variant_access();
-  const auto& plugin_constants = std::get<flutter::EncodableMap>(list[3]);
-  const auto& options =
-      std::any_cast<const CoreFirebaseOptions&>(std::get<flutter::CustomEncodableValue>(list[1]));
-  CoreInitializeResponse response(std::get<std::string>(list[0]), options, plugin_constants);
-  if (!list[2].IsNull()) response.set_reserved_flag(std::get<bool>(list[2]));
-  return response;
+  return FromFields(list.data(), list.size());
 }
+
+template <typename Value>
+CoreInitializeResponse CoreInitializeResponse::FromFields(Value* fields, size_t count) {
+  if (count < kFieldCount) throw std::bad_variant_access();
+  // The checks keep this order, so that a body with several faults always raises the same
+  // error: constants, options (kind, then class), name, flag.
+  auto& plugin_constants = std::get<flutter::EncodableMap>(fields[3]);
+  const auto& options =
+      std::any_cast<const CoreFirebaseOptions&>(std::get<flutter::CustomEncodableValue>(fields[1]));
+  auto& name = std::get<std::string>(fields[0]);
+  const bool* flag = fields[2].IsNull() ? nullptr : &std::get<bool>(fields[2]);
+  if constexpr (std::is_const_v<Value>) {
+    CoreInitializeResponse response(name, options, plugin_constants);
+    response.set_reserved_flag(flag);
+    return response;
+  } else {
+    // The options stay behind a read-only custom value, so they are copied; the rest is taken.
+    CoreInitializeResponse response(std::string(), options, flutter::EncodableMap());
+    response.name_ = std::move(name);
+    response.plugin_constants_ = std::move(plugin_constants);
+    response.set_reserved_flag(flag);
+    return response;
+  }
+}
+
+template CoreInitializeResponse CoreInitializeResponse::FromFields(flutter::EncodableValue* fields,
+                                                                   size_t count);
 
 bool operator==(const CoreInitializeResponse& a, const CoreInitializeResponse& b) {
   bool same_options =

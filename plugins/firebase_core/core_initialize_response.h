@@ -3,6 +3,7 @@
 
 // Errors: every message gets exactly one reply; exceptions become error envelopes.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,13 @@ class CoreInitializeResponse {
   }
 
  private:
+  friend class PigeonInternalCodecSerializer;
+
+  // FromFieldList over the first `count` values at `fields`. With non-const values the name
+  // and the constants are moved out of them instead of copied.
+  template <typename Value>
+  static CoreInitializeResponse FromFields(Value* fields, size_t count);
+
   std::string name_;
   std::unique_ptr<CoreFirebaseOptions> options_;
   std::optional<bool> reserved_flag_;

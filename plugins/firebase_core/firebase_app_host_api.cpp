@@ -5,7 +5,6 @@
 #include "platform/flutter/client_wrapper/basic_message_channel.h"
 #include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/host_api_support.h"
-#include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -19,7 +18,8 @@ using Switch = void (FirebaseAppHostApi::*)(const std::string&, bool,
 
 // The result callback of every operation here: success carries no value.
 std::function<void(std::optional<FlutterError>)> ReplyWith(const MessageReply<>& reply) {
-  return [reply](std::optional<FlutterError> error) {
+  // A copy of its own, see ResultReply.
+  return [reply = MessageReply<>(reply)](std::optional<FlutterError> error) {
     if (error) {
       reply(ErrorReply(*error));
       return;
@@ -55,10 +55,7 @@ void HandleDelete(FirebaseAppHostApi* api, const EncodableValue& message,
 
 }  // namespace
 
-const flutter::StandardMessageCodec& FirebaseAppHostApi::ChannelCodec() {
-  return flutter::StandardMessageCodec::GetInstance(
-      &PigeonInternalCodecSerializer::SharedInstance());
-}
+const flutter::StandardMessageCodec& FirebaseAppHostApi::ChannelCodec() { return PluginCodec(); }
 
 void FirebaseAppHostApi::BindChannels(flutter::BinaryMessenger* messenger,
                                       FirebaseAppHostApi* api) {

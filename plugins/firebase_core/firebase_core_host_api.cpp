@@ -7,7 +7,6 @@
 #include "platform/flutter/client_wrapper/basic_message_channel.h"
 #include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/host_api_support.h"
-#include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -46,10 +45,7 @@ void HandleOptionsFromResource(FirebaseCoreHostApi* api, const MessageReply<>& r
 
 }  // namespace
 
-const flutter::StandardMessageCodec& FirebaseCoreHostApi::ChannelCodec() {
-  return flutter::StandardMessageCodec::GetInstance(
-      &PigeonInternalCodecSerializer::SharedInstance());
-}
+const flutter::StandardMessageCodec& FirebaseCoreHostApi::ChannelCodec() { return PluginCodec(); }
 
 void FirebaseCoreHostApi::BindChannels(flutter::BinaryMessenger* messenger,
                                        FirebaseCoreHostApi* api) {

@@ -2,7 +2,16 @@
 
 #include <utility>
 
+#include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
+
 namespace firebase_core_windows {
+
+const flutter::StandardMessageCodec& PluginCodec() {
+  // Looked up once: a serializer's codec never changes, and channels ask for it per message.
+  static const flutter::StandardMessageCodec& codec =
+      flutter::StandardMessageCodec::GetInstance(&PigeonInternalCodecSerializer::SharedInstance());
+  return codec;
+}
 
 flutter::EncodableValue ErrorReply(const FlutterError& error) {
   return flutter::EncodableValue(flutter::EncodableList{flutter::EncodableValue(error.code()),

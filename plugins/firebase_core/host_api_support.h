@@ -23,6 +23,10 @@ namespace firebase_core_windows {
 // Every reply is a list: one element (the result, null when there is none) on success, three
 // on error.
 
+// The codec of every channel of the plugin: the standard codec bound to the shared
+// PigeonInternalCodecSerializer.
+const flutter::StandardMessageCodec& PluginCodec();
+
 // [code, message, details] of an error that an operation reported.
 flutter::EncodableValue ErrorReply(const FlutterError& error);
 
@@ -49,7 +53,9 @@ inline flutter::EncodableValue ResultValue(flutter::EncodableList list) {
 // The result callback of an operation with a value: the error envelope, or [value].
 template <typename T>
 std::function<void(ErrorOr<T>)> ResultReply(const flutter::MessageReply<>& reply) {
-  return [reply](ErrorOr<T> output) {
+  // A copy of its own (a plain capture would copy `reply` as const, and then once more where
+  // a move would do).
+  return [reply = flutter::MessageReply<>(reply)](ErrorOr<T> output) {
     if (output.holds_error()) {
       reply(ErrorReply(output.error()));
       return;

@@ -1,7 +1,12 @@
 #include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
+#include <algorithm>
 #include <any>
+#include <array>
+#include <optional>
+#include <string>
 #include <typeinfo>
+#include <utility>
 #include <variant>
 
 #include "firebase/support/no_destructor.h"
@@ -21,37 +26,115 @@ void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& va
   if (const auto* custom = std::get_if<flutter::CustomEncodableValue>(&value)) {
     // Exact class identity: a class derived from a record is not that record on the wire.
     if (custom->type() == typeid(CoreFirebaseOptions)) {
-      stream->WriteByte(kCoreFirebaseOptionsType);
-      WriteValue(
-          flutter::EncodableValue(std::any_cast<const CoreFirebaseOptions&>(*custom).ToFieldList()),
-          stream);
+      WriteOptions(std::any_cast<const CoreFirebaseOptions&>(*custom), stream);
       return;
     }
     if (custom->type() == typeid(CoreInitializeResponse)) {
-      stream->WriteByte(kCoreInitializeResponseType);
-      WriteValue(flutter::EncodableValue(
-                     std::any_cast<const CoreInitializeResponse&>(*custom).ToFieldList()),
-                 stream);
+      WriteResponse(std::any_cast<const CoreInitializeResponse&>(*custom), stream);
       return;
     }
   }
   flutter::StandardCodecSerializer::WriteValue(value, stream);
 }
 
+// The records go out field by field, in the bytes their field lists (ToFieldList) would give
+// as list values, without building those lists.
+
+void PigeonInternalCodecSerializer::WriteOptions(const CoreFirebaseOptions& options,
+                                                 flutter::ByteStreamWriter* stream) const {
+  stream->WriteByte(kCoreFirebaseOptionsType);
+  WriteTextList({&options.api_key(), &options.app_id(), &options.messaging_sender_id(),
+                 &options.project_id(), options.extra_option_4(), options.database_url(),
+                 options.storage_bucket(), options.extra_option_7(), options.tracking_id(),
+                 options.extra_option_9(), options.extra_option_10(), options.extra_option_11(),
+                 options.extra_option_12(), options.extra_option_13()},
+                stream);
+}
+
+void PigeonInternalCodecSerializer::WriteResponse(const CoreInitializeResponse& response,
+                                                  flutter::ByteStreamWriter* stream) const {
+  stream->WriteByte(kCoreInitializeResponseType);
+  WriteListStart(kResponseFieldCount, stream);
+  WriteString(response.name(), stream);
+  WriteOptions(response.options(), stream);
+  if (const bool* flag = response.reserved_flag()) {
+    WriteBool(*flag, stream);
+  } else {
+    WriteNull(stream);
+  }
+  // Keys and values may hold records themselves: each goes through WriteValue.
+  const flutter::EncodableMap& constants = response.plugin_constants();
+  WriteMapStart(constants.size(), stream);
+  for (const auto& [key, constant] : constants) {
+    WriteValue(key, stream);
+    WriteValue(constant, stream);
+  }
+}
+
 flutter::EncodableValue PigeonInternalCodecSerializer::ReadValueOfType(
     uint8_t type, flutter::ByteStreamReader* stream) const {
-  if (type != kCoreFirebaseOptionsType && type != kCoreInitializeResponseType) {
-    return flutter::StandardCodecSerializer::ReadValueOfType(type, stream);
+  if (type == kCoreFirebaseOptionsType) return ReadOptions(stream);
+  if (type == kCoreInitializeResponseType) return ReadResponse(stream);
+  return flutter::StandardCodecSerializer::ReadValueOfType(type, stream);
+}
+
+// A record's body is a list whose fields are read into place instead of into a list value of
+// their own; fields past the record's are read and dropped. The outcome is the same as that of
+// the record's FromFieldList over the whole list: a body that cannot be read at all is a
+// message that does not decode (null), a body of the wrong shape raises.
+
+flutter::EncodableValue PigeonInternalCodecSerializer::ReadOptions(
+    flutter::ByteStreamReader* stream) const {
+  CoreFirebaseOptions options;
+  constexpr size_t kRequiredCount = 4;
+  std::string* texts[kOptionsFieldCount] = {&options.api_key_, &options.app_id_,
+                                            &options.messaging_sender_id_, &options.project_id_};
+  for (size_t i = kRequiredCount; i < kOptionsFieldCount; ++i) {
+    texts[i] = &(options.*CoreFirebaseOptions::kOptionalFields[i - kRequiredCount]).emplace();
   }
-  flutter::EncodableValue fields = ReadValue(stream);
-  // A body that could not be read at all is a message that does not decode, not a record of
-  // the wrong shape.
+  TextField found[kOptionsFieldCount];
+  flutter::EncodableValue other;
+  std::optional<size_t> size = ReadTextList(stream, texts, found, kOptionsFieldCount, &other);
   if (stream->failed()) return flutter::EncodableValue();
-  const auto& list = std::get<flutter::EncodableList>(fields);
-  if (type == kCoreFirebaseOptionsType) {
-    return flutter::CustomEncodableValue(CoreFirebaseOptions::FromFieldList(list));
+  ThrowUnlessList(size, other);
+  // The errors of FromFieldList: too few fields, then any field of the wrong kind, which
+  // raises as asking for its text does.
+  if (*size < kOptionsFieldCount) throw std::bad_variant_access();
+  bool wrong_kind = false;
+  for (size_t i = 0; i < kOptionsFieldCount; ++i) {
+    if (i < kRequiredCount) {
+      wrong_kind |= found[i] != TextField::kText;
+      continue;
+    }
+    if (found[i] == TextField::kNull) {
+      (options.*CoreFirebaseOptions::kOptionalFields[i - kRequiredCount]).reset();
+    }
+    wrong_kind |= found[i] == TextField::kOther;
   }
-  return flutter::CustomEncodableValue(CoreInitializeResponse::FromFieldList(list));
+  if (wrong_kind) static_cast<void>(std::get<std::string>(flutter::EncodableValue()));
+  return flutter::CustomEncodableValue(std::move(options));
+}
+
+flutter::EncodableValue PigeonInternalCodecSerializer::ReadResponse(
+    flutter::ByteStreamReader* stream) const {
+  std::array<flutter::EncodableValue, kResponseFieldCount> fields;
+  flutter::EncodableValue other;
+  std::optional<size_t> size = ReadFieldList(stream, &other, [&](size_t index, uint8_t type) {
+    flutter::EncodableValue field = ReadValueOfType(type, stream);
+    if (index < fields.size()) fields[index] = std::move(field);
+  });
+  if (stream->failed()) return flutter::EncodableValue();
+  ThrowUnlessList(size, other);
+  return flutter::CustomEncodableValue(
+      CoreInitializeResponse::FromFields(fields.data(), std::min(*size, fields.size())));
+}
+
+void PigeonInternalCodecSerializer::ThrowUnlessList(const std::optional<size_t>& size,
+                                                    const flutter::EncodableValue& other) {
+  if (size) return;
+  // Raises as asking the value for its list does.
+  static_cast<void>(std::get<flutter::EncodableList>(other));
+  throw std::bad_variant_access();
 }
 
 }  // namespace firebase_core_windows

@@ -3,7 +3,9 @@
 
 // Errors: every message gets exactly one reply; exceptions become error envelopes.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
@@ -16,6 +18,9 @@ class NoDestructor;
 }  // namespace firebase
 
 namespace firebase_core_windows {
+
+class CoreFirebaseOptions;
+class CoreInitializeResponse;
 
 // Teaches the standard codec the Core plugin's two records: custom values holding exactly a
 // CoreFirebaseOptions travel as type 129, exactly a CoreInitializeResponse as type 130, each
@@ -42,7 +47,22 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
 
  private:
   friend class firebase::NoDestructor<PigeonInternalCodecSerializer>;
+
+  static constexpr size_t kOptionsFieldCount = 14;
+  static constexpr size_t kResponseFieldCount = 4;
+
   PigeonInternalCodecSerializer() = default;
+
+  void WriteOptions(const CoreFirebaseOptions& options, flutter::ByteStreamWriter* stream) const;
+  void WriteResponse(const CoreInitializeResponse& response,
+                     flutter::ByteStreamWriter* stream) const;
+  // Read a record's body (its type byte read) and return the record as a custom value.
+  flutter::EncodableValue ReadOptions(flutter::ByteStreamReader* stream) const;
+  flutter::EncodableValue ReadResponse(flutter::ByteStreamReader* stream) const;
+  // Raises std::bad_variant_access when a body was not a list (no `size`; `other` is what it
+  // was instead).
+  static void ThrowUnlessList(const std::optional<size_t>& size,
+                              const flutter::EncodableValue& other);
 };
 
 }  // namespace firebase_core_windows

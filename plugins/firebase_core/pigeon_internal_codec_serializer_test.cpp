@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <iterator>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
+#include "firebase/support/no_destructor.h"
 #include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
@@ -146,6 +154,189 @@ TEST(PigeonInternalCodecSerializerTest, TruncatedRecordsDecodeToNoValue) {
   for (size_t length = 1; length < encoded.size(); ++length) {
     EXPECT_EQ(Codec().DecodeMessage(encoded.data(), length), nullptr) << length;
   }
+}
+
+// The records' wire form taken literally: a record is written as its field list, a list value
+// built by ToFieldList; a body is read as one whole list value and handed to FromFieldList.
+// The serializer writes and reads records field by field instead, and must not differ from
+// this in any byte, value or error.
+class FieldListSerializer : public flutter::StandardCodecSerializer {
+ public:
+  void WriteValue(const EncodableValue& value, flutter::ByteStreamWriter* stream) const override {
+    if (const auto* custom = std::get_if<CustomEncodableValue>(&value)) {
+      if (custom->type() == typeid(CoreFirebaseOptions)) {
+        stream->WriteByte(129);
+        WriteValue(std::any_cast<const CoreFirebaseOptions&>(*custom).ToFieldList(), stream);
+        return;
+      }
+      if (custom->type() == typeid(CoreInitializeResponse)) {
+        stream->WriteByte(130);
+        WriteValue(std::any_cast<const CoreInitializeResponse&>(*custom).ToFieldList(), stream);
+        return;
+      }
+    }
+    StandardCodecSerializer::WriteValue(value, stream);
+  }
+
+ protected:
+  EncodableValue ReadValueOfType(uint8_t type, flutter::ByteStreamReader* stream) const override {
+    if (type != 129 && type != 130) return StandardCodecSerializer::ReadValueOfType(type, stream);
+    EncodableValue fields = ReadValue(stream);
+    if (stream->failed()) return EncodableValue();
+    const auto& list = std::get<EncodableList>(fields);
+    if (type == 129) return CustomEncodableValue(CoreFirebaseOptions::FromFieldList(list));
+    return CustomEncodableValue(CoreInitializeResponse::FromFieldList(list));
+  }
+};
+
+const flutter::StandardMessageCodec& FieldListCodec() {
+  static const firebase::NoDestructor<FieldListSerializer> serializer;
+  return flutter::StandardMessageCodec::GetInstance(serializer.get());
+}
+
+// What decoding some bytes came to: a value, no value, or an error of a kind.
+struct Outcome {
+  std::string kind;  // "value", "none", or the exception's type
+  EncodableValue value;
+};
+
+Outcome DecodeOutcome(const flutter::StandardMessageCodec& codec, const Bytes& bytes) {
+  try {
+    std::unique_ptr<EncodableValue> decoded = codec.DecodeMessage(bytes);
+    if (!decoded) return {"none", EncodableValue()};
+    return {"value", *decoded};
+  } catch (const std::bad_variant_access&) {
+    return {"bad_variant_access", EncodableValue()};
+  } catch (const std::bad_any_cast&) {
+    return {"bad_any_cast", EncodableValue()};
+  } catch (const std::exception& exception) {
+    return {typeid(exception).name(), EncodableValue()};
+  }
+}
+
+// Messages whose records have every shape the wire allows: fields present and absent, empty
+// and long texts (past every inline-string size, and past the one-byte size form), flags, and
+// records nested in the constants of other records.
+std::vector<EncodableValue> RecordMessages() {
+  CoreFirebaseOptions sparse("", "a", std::string(300, 'k'), "p");
+  sparse.set_tracking_id("");
+  sparse.set_extra_option_13("last");
+  CoreFirebaseOptions huge(std::string(70000, 'h'), "", "", "");
+  huge.set_extra_option_9(std::string(200, '9'));
+  huge.set_extra_option_10(std::string(255, 'x'));
+  CoreInitializeResponse plain("app", sparse, EncodableMap{});
+  CoreInitializeResponse nested(
+      "", AllFields(),
+      EncodableMap{{EncodableValue("plugin"),
+                    EncodableValue(EncodableMap{
+                        {EncodableValue(CustomEncodableValue(sparse)),
+                         EncodableValue(CustomEncodableValue(plain))},
+                        {EncodableValue(int64_t{1} << 40),
+                         EncodableValue(EncodableList{EncodableValue(std::vector<double>{1.5}),
+                                                      EncodableValue()})}})}});
+  nested.set_reserved_flag(true);
+  plain.set_reserved_flag(false);
+  return {
+      EncodableValue(CustomEncodableValue(AllFields())),
+      EncodableValue(CustomEncodableValue(sparse)),
+      EncodableValue(CustomEncodableValue(huge)),
+      EncodableValue(CustomEncodableValue(plain)),
+      EncodableValue(CustomEncodableValue(nested)),
+      EncodableValue(EncodableList{
+          EncodableValue("demo"),
+          EncodableValue(CustomEncodableValue(CoreFirebaseOptions("k", "a", "s", "p")))}),
+      EncodableValue(EncodableList{EncodableValue(CustomEncodableValue(nested)),
+                                   EncodableValue(CustomEncodableValue(plain))}),
+  };
+}
+
+TEST(PigeonInternalCodecSerializerTest, RecordsGoOutAsTheirFieldLists) {
+  for (const EncodableValue& message : RecordMessages()) {
+    Bytes expected = *FieldListCodec().EncodeMessage(message);
+    EXPECT_EQ(Encode(message), expected);
+    EXPECT_EQ(Decode(expected), message);
+  }
+}
+
+TEST(PigeonInternalCodecSerializerTest, DamagedRecordsDecodeAsTheirFieldListsWould) {
+  // Seeded, so that every run and every platform sees the same inputs.
+  std::mt19937 random(20240611);
+  std::vector<Bytes> messages;
+  for (const EncodableValue& message : RecordMessages()) {
+    messages.push_back(Encode(message));
+  }
+  // Responses whose fields are wrong in one or two places at once, so that the order in which
+  // the fields are checked shows in which error comes out.
+  CoreInitializeResponse response("a", CoreFirebaseOptions("", "", "", ""), EncodableMap{});
+  const EncodableValue kWrongFields[][2] = {
+      {EncodableValue(CustomEncodableValue(response)), EncodableValue()},
+      {EncodableValue(CustomEncodableValue(response)), EncodableValue(7)},
+      {EncodableValue(CustomEncodableValue(AllFields())), EncodableValue(7)},
+      {EncodableValue("not options"), EncodableValue(7)},
+  };
+  for (const auto& wrong : kWrongFields) {
+    EncodableList fields = response.ToFieldList();
+    fields[1] = wrong[0];
+    if (!wrong[1].IsNull()) fields[0] = wrong[1];
+    fields[2] = EncodableValue(EncodableMap{});
+    Bytes body = Encode(fields);
+    messages.push_back(Bytes{0x82});
+    messages.back().insert(messages.back().end(), body.begin(), body.end());
+  }
+  // Responses nested in each other's constants around the nesting limit: each level takes
+  // three (the custom value, its list, the constants map), the options inside one more.
+  CoreInitializeResponse deepest("deep", CoreFirebaseOptions("", "", "", ""), EncodableMap{});
+  for (int level = 1; level <= 22; ++level) {
+    deepest = CoreInitializeResponse(
+        "deep", CoreFirebaseOptions("", "", "", ""),
+        EncodableMap{{EncodableValue(level), EncodableValue(CustomEncodableValue(deepest))}});
+    if (level >= 19) messages.push_back(Encode(CustomEncodableValue(deepest)));
+  }
+  // Bodies that are not lists, lists of the wrong length, elements of the wrong kind.
+  messages.push_back(Bytes{0x81, 0x07, 0x00});
+  messages.push_back(Bytes{0x82, 0x81, 0x0C, 0x00});
+  messages.push_back(Bytes{0x82, 0x0C, 0x04, 0x07, 0x00, 0x81, 0x0C, 0x00, 0x00, 0x0D, 0x00});
+  const uint8_t kInteresting[] = {0x00, 0x01, 0x03, 0x07, 0x0C, 0x0D, 0x0E, 0x81,
+                                  0x82, 0x83, 0xFE, 0xFF, 13,   14,   15,   4};
+  const size_t seeds = messages.size();
+  int values = 0;
+  int errors = 0;
+  for (int round = 0; round < 4000; ++round) {
+    Bytes bytes = messages[random() % seeds];
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int edit = 0; edit < edits && !bytes.empty(); ++edit) {
+      size_t at = random() % bytes.size();
+      switch (random() % 4) {
+        case 0:
+          bytes[at] = kInteresting[random() % std::size(kInteresting)];
+          break;
+        case 1:
+          bytes[at] = static_cast<uint8_t>(random());
+          break;
+        case 2:
+          bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        default:
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       kInteresting[random() % std::size(kInteresting)]);
+          break;
+      }
+    }
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    Outcome expected = DecodeOutcome(FieldListCodec(), bytes);
+    Outcome actual = DecodeOutcome(Codec(), bytes);
+    ASSERT_EQ(actual.kind, expected.kind);
+    ASSERT_EQ(actual.value, expected.value);
+    if (actual.kind == "value") {
+      ++values;
+      ASSERT_EQ(Encode(actual.value), *FieldListCodec().EncodeMessage(actual.value));
+    } else if (actual.kind != "none") {
+      ++errors;
+    }
+  }
+  // The inputs reach every outcome, or the comparison above proves little.
+  EXPECT_GT(values, 100);
+  EXPECT_GT(errors, 100);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class BasicMessageChannel {
     std::string name = name_;
     BinaryMessageHandler binary_handler = [handler, codec, name](const uint8_t* binary_message,
                                                                  size_t message_size,
-                                                                 const BinaryReply& binary_reply) {
+                                                                 BinaryReply binary_reply) {
       std::unique_ptr<T> message;
       try {
         message = codec->DecodeMessage(binary_message, message_size);
@@ -62,7 +62,7 @@ class BasicMessageChannel {
         binary_reply(nullptr, 0);
         return;
       }
-      MessageReply<T> reply = [binary_reply, codec](const T& value) {
+      MessageReply<T> reply = [binary_reply = std::move(binary_reply), codec](const T& value) {
         std::unique_ptr<std::vector<uint8_t>> encoded = codec->EncodeMessage(value);
         binary_reply(encoded->data(), encoded->size());
       };

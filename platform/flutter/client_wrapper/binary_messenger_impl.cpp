@@ -68,16 +68,17 @@ void BinaryMessengerImpl::SetMessageHandler(const std::string& channel,
     handlers_.erase(channel);
     return;
   }
-  BinaryMessageHandler& stored = handlers_[channel];
-  stored = std::move(handler);
-  FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), &ForwardToHandler, &stored);
+  std::shared_ptr<Slot>& stored = handlers_[channel];
+  stored = std::make_shared<Slot>(std::move(handler));
+  FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), &ForwardToHandler, stored.get());
 }
 
 void BinaryMessengerImpl::ForwardToHandler(FlutterDesktopMessengerRef messenger,
                                            const FlutterDesktopMessage* message, void* user_data) {
-  // A copy, so that a handler that replaces its own channel's handler keeps running on
-  // something alive.
-  BinaryMessageHandler handler = *static_cast<BinaryMessageHandler*>(user_data);
+  // Held for the call, so that a handler that replaces its own channel's handler keeps running
+  // on something alive.
+  std::shared_ptr<Slot> slot = static_cast<Slot*>(user_data)->shared_from_this();
+  const BinaryMessageHandler& handler = slot->handler;
   auto state = std::make_shared<ReplyState>(messenger, message->response_handle);
   BinaryReply reply = [state](const uint8_t* bytes, size_t size) { state->Send(bytes, size); };
   const char* channel = message->channel;

@@ -5,7 +5,9 @@
 // fail softly; a handler that throws is contained at the messenger.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "firebase/support/thread_checker.h"
 #include "platform/flutter/client_wrapper/binary_messenger.h"
@@ -33,10 +35,17 @@ class BinaryMessengerImpl : public BinaryMessenger {
   static void ForwardToHandler(FlutterDesktopMessengerRef messenger,
                                const FlutterDesktopMessage* message, void* user_data);
 
+  // One channel's handler, shared so that a handler that replaces or removes itself while it
+  // runs goes on running on something alive, without a copy of it per message.
+  struct Slot : std::enable_shared_from_this<Slot> {
+    explicit Slot(BinaryMessageHandler handler) : handler(std::move(handler)) {}
+    BinaryMessageHandler handler;
+  };
+
   FlutterDesktopMessengerRef messenger_;
   // Handlers are set on the platform thread only (the engine delivers there as well).
   firebase::ThreadChecker platform_thread_;
-  std::map<std::string, BinaryMessageHandler> handlers_;
+  std::map<std::string, std::shared_ptr<Slot>> handlers_;
 };
 
 }  // namespace flutter

@@ -10,7 +10,12 @@ namespace {
 template <typename T>
 T ReadLittleEndian(ByteStreamReader* reader) {
   uint8_t bytes[sizeof(T)];
-  reader->ReadBytes(bytes, sizeof(T));
+  if (const uint8_t* in_place =
+          reader->Remaining() >= sizeof(T) ? reader->NextBytes(sizeof(T)) : nullptr) {
+    std::memcpy(bytes, in_place, sizeof(T));
+  } else {
+    reader->ReadBytes(bytes, sizeof(T));
+  }
   if constexpr (kHostIsLittleEndian) {
     T value;
     std::memcpy(&value, bytes, sizeof(T));
@@ -35,48 +40,53 @@ int64_t ByteStreamReader::ReadInt64() { return ReadLittleEndian<int64_t>(this); 
 float ByteStreamReader::ReadFloat() { return ReadLittleEndian<float>(this); }
 double ByteStreamReader::ReadDouble() { return ReadLittleEndian<double>(this); }
 
-ByteBufferStreamReader::ByteBufferStreamReader(const uint8_t* bytes, size_t size)
-    : bytes_(bytes), size_(bytes == nullptr ? 0 : size) {}
+ByteBufferStreamReader::ByteBufferStreamReader(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr) return;
+  begin_ = bytes;
+  next_ = bytes;
+  end_ = bytes + size;
+}
 
 uint8_t ByteBufferStreamReader::ReadByte() {
-  if (position_ >= size_) {
+  if (next_ == end_) {
     Fail();
     return 0;
   }
-  return bytes_[position_++];
+  return *next_++;
 }
 
 void ByteBufferStreamReader::ReadBytes(uint8_t* buffer, size_t length) {
-  if (length > size_ - position_) {
+  if (length > BytesRemaining()) {
     Fail();
-    position_ = size_;
+    next_ = end_;
     std::memset(buffer, 0, length);
     return;
   }
-  if (length > 0) std::memcpy(buffer, bytes_ + position_, length);
-  position_ += length;
+  if (length > 0) std::memcpy(buffer, next_, length);
+  next_ += length;
 }
 
 const uint8_t* ByteBufferStreamReader::ReadContiguous(size_t length) {
-  if (length > size_ - position_) {
+  if (length > BytesRemaining()) {
     Fail();
-    position_ = size_;
+    next_ = end_;
     return nullptr;
   }
-  const uint8_t* start = bytes_ + position_;
-  position_ += length;
+  const uint8_t* start = next_;
+  next_ += length;
   return start;
 }
 
 void ByteBufferStreamReader::ReadAlignment(uint8_t alignment) {
   if (alignment == 0) return;
-  size_t padding = (alignment - position_ % alignment) % alignment;
-  if (padding > size_ - position_) {
+  size_t position = static_cast<size_t>(next_ - begin_);
+  size_t padding = (alignment - position % alignment) % alignment;
+  if (padding > BytesRemaining()) {
     Fail();
-    position_ = size_;
+    next_ = end_;
     return;
   }
-  position_ += padding;
+  next_ += padding;
 }
 
 }  // namespace flutter

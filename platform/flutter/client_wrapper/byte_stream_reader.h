@@ -38,29 +38,63 @@ class ByteStreamReader {
   bool failed() const { return failed_; }
   void Fail() { failed_ = true; }
 
+  // The same reads, in place when the reader shows its bytes (see below) and enough remain,
+  // through the virtual functions otherwise, so that running short fails as they do.
+  uint8_t NextByte() { return next_ != end_ ? *next_++ : ReadByte(); }
+  const uint8_t* NextBytes(size_t length) {
+    if (length <= static_cast<size_t>(end_ - next_)) {
+      const uint8_t* start = next_;
+      next_ += length;
+      return start;
+    }
+    return ReadContiguous(length);
+  }
+  void NextAlignment(uint8_t alignment) {
+    if (begin_ != nullptr && alignment != 0) {
+      size_t padding = (alignment - static_cast<size_t>(next_ - begin_) % alignment) % alignment;
+      if (padding <= static_cast<size_t>(end_ - next_)) {
+        next_ += padding;
+        return;
+      }
+    }
+    ReadAlignment(alignment);
+  }
+  size_t Remaining() const {
+    return begin_ != nullptr ? static_cast<size_t>(end_ - next_) : BytesRemaining();
+  }
+
+ protected:
+  // A reader over one buffer in memory shows it here: the message's first byte, the next
+  // unread one and the end (begin_ <= next_ <= end_), and keeps its position in `next_`. The
+  // reads above then take small items in place instead of making a virtual call for each,
+  // which is most of the cost of decoding small values. A reader that leaves them null is read
+  // through its virtual functions only.
+  const uint8_t* begin_ = nullptr;
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
+
  private:
-  // The standard serializer counts the nesting of the value being read here, because the
+  // The standard serializer keeps what it tracks about the value being read here, because the
   // serializer itself is shared and stateless.
   friend class StandardCodecSerializer;
   int depth_ = 0;
+  // How many more bytes the value being read may reserve for list elements.
+  size_t reservable_ = 0;
   bool failed_ = false;
 };
 
-// Reads from a buffer that it does not own; the buffer must outlive the reader.
-class ByteBufferStreamReader : public ByteStreamReader {
+// Reads from a buffer that it does not own; the buffer must outlive the reader. Final: most
+// reads go past its virtual functions (see ByteStreamReader), so overriding them would not
+// see them.
+class ByteBufferStreamReader final : public ByteStreamReader {
  public:
   ByteBufferStreamReader(const uint8_t* bytes, size_t size);
 
   uint8_t ReadByte() override;
   void ReadBytes(uint8_t* buffer, size_t length) override;
   void ReadAlignment(uint8_t alignment) override;
-  size_t BytesRemaining() const override { return size_ - position_; }
+  size_t BytesRemaining() const override { return static_cast<size_t>(end_ - next_); }
   const uint8_t* ReadContiguous(size_t length) override;
-
- private:
-  const uint8_t* bytes_;
-  size_t size_;
-  size_t position_ = 0;
 };
 
 }  // namespace flutter

@@ -107,6 +107,13 @@ bool operator==(const EncodableValue& a, const EncodableValue& b) {
       a.variant());
 }
 
-bool operator<(const EncodableValue& a, const EncodableValue& b) { return Compare(a, b) < 0; }
+bool operator<(const EncodableValue& a, const EncodableValue& b) {
+  // Map keys are text far more often than not: those are compared without the generic
+  // dispatch, in the same byte-wise order.
+  if (const auto* a_text = std::get_if<std::string>(&a)) {
+    if (const auto* b_text = std::get_if<std::string>(&b)) return *a_text < *b_text;
+  }
+  return Compare(a, b) < 0;
+}
 
 }  // namespace flutter

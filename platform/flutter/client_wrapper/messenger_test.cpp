@@ -14,6 +14,7 @@
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
 #include "platform/flutter/client_wrapper/standard_message_codec.h"
+#include "platform/flutter/engine/flutter_windows.h"
 #include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
 
@@ -138,6 +139,48 @@ TEST_F(MessengerTest, RepliesRacingTheEngineShutdownCompleteEachMessageOnce) {
       EXPECT_EQ(message->completions(), 1);
     }
   }
+}
+
+// At the C interface: messages that wait at the same time are answered in any order, each
+// reply reaching its own sender, over and over as the messenger reuses what answered messages
+// leave behind; a handle answered before is ignored.
+TEST_F(MessengerTest, WaitingMessagesAreAnsweredInAnyOrderAndEachOnlyOnce) {
+  FlutterDesktopMessengerRef messenger = FlutterDesktopEngineGetMessenger(engine_.engine());
+  std::vector<const FlutterDesktopMessageResponseHandle*> handles;
+  FlutterDesktopMessengerSetCallback(
+      messenger, "held",
+      [](FlutterDesktopMessengerRef, const FlutterDesktopMessage* message, void* user_data) {
+        static_cast<std::vector<const FlutterDesktopMessageResponseHandle*>*>(user_data)->push_back(
+            message->response_handle);
+      },
+      &handles);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    handles.clear();
+    std::vector<std::shared_ptr<PendingReply>> pending;
+    for (uint8_t i = 0; i < 12; ++i) pending.push_back(peer_.Post("held", {i}));
+    ASSERT_EQ(handles.size(), pending.size());
+    // Odd ones first, backwards, then the even ones.
+    std::vector<size_t> order;
+    for (size_t i = pending.size() - 1; i < pending.size(); i -= 2) order.push_back(i);
+    for (size_t i = 0; i < pending.size(); i += 2) order.push_back(i);
+    for (size_t i : order) {
+      const uint8_t reply = static_cast<uint8_t>(100 + i);
+      FlutterDesktopMessengerSendResponse(messenger, handles[i], &reply, 1);
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+      EXPECT_EQ(pending[i]->bytes(), Bytes{static_cast<uint8_t>(100 + i)}) << i;
+      EXPECT_EQ(pending[i]->completions(), 1) << i;
+    }
+    CerrCapture cerr;
+    const uint8_t again = 1;
+    FlutterDesktopMessengerSendResponse(messenger, handles[0], &again, 1);
+    EXPECT_EQ(pending[0]->completions(), 1);
+    EXPECT_EQ(cerr.Lines(),
+              std::vector<std::string>{"Error: response to a message that is not waiting for one; "
+                                       "ignored."});
+  }
+  FlutterDesktopMessengerSetCallback(messenger, "held", nullptr, nullptr);
 }
 
 TEST_F(MessengerTest, ExceptionFromAHandlerIsContainedAndAnsweredEmpty) {

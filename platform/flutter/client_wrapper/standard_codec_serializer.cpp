@@ -1,8 +1,8 @@
 #include "platform/flutter/client_wrapper/standard_codec_serializer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -13,6 +13,9 @@
 
 namespace flutter {
 namespace {
+
+// The allowance for list reservations of even the smallest message (see ReadValue).
+constexpr size_t kMinReservableBytes = 1024;
 
 enum Type : uint8_t {
   kNull = 0,
@@ -57,70 +60,22 @@ void WriteElement(T value, ByteStreamWriter* stream) {
   }
 }
 
-// Walks wire elements of type T in place: the wire is little-endian and aligned only from
-// the start of the message, so each element is copied out, never dereferenced where it lies.
-// Building a vector from a pair of these allocates once and copies without zero-filling first.
-template <typename T>
-class UnalignedElements {
- public:
-  using iterator_category = std::random_access_iterator_tag;
-  using value_type = T;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = T;
-
-  explicit UnalignedElements(const uint8_t* at) : at_(at) {}
-  T operator*() const {
-    T value;
-    std::memcpy(&value, at_, sizeof(T));
-    return value;
-  }
-  T operator[](difference_type n) const { return *(*this + n); }
-  UnalignedElements& operator+=(difference_type n) {
-    at_ += n * static_cast<difference_type>(sizeof(T));
-    return *this;
-  }
-  UnalignedElements& operator-=(difference_type n) { return *this += -n; }
-  UnalignedElements& operator++() { return *this += 1; }
-  UnalignedElements& operator--() { return *this -= 1; }
-  UnalignedElements operator++(int) {
-    UnalignedElements before = *this;
-    ++*this;
-    return before;
-  }
-  UnalignedElements operator--(int) {
-    UnalignedElements before = *this;
-    --*this;
-    return before;
-  }
-  UnalignedElements operator+(difference_type n) const { return UnalignedElements(*this) += n; }
-  UnalignedElements operator-(difference_type n) const { return UnalignedElements(*this) -= n; }
-  difference_type operator-(const UnalignedElements& other) const {
-    return (at_ - other.at_) / static_cast<difference_type>(sizeof(T));
-  }
-  bool operator==(const UnalignedElements& other) const { return at_ == other.at_; }
-  bool operator!=(const UnalignedElements& other) const { return at_ != other.at_; }
-  bool operator<(const UnalignedElements& other) const { return at_ < other.at_; }
-  bool operator>(const UnalignedElements& other) const { return at_ > other.at_; }
-  bool operator<=(const UnalignedElements& other) const { return at_ <= other.at_; }
-  bool operator>=(const UnalignedElements& other) const { return at_ >= other.at_; }
-
- private:
-  const uint8_t* at_;
-};
-
 // Reads a typed number list: size, padding to the element size, elements.
 template <typename T>
 std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
-  stream->ReadAlignment(sizeof(T));
-  if (stream->failed() || size > stream->BytesRemaining() / sizeof(T)) {
+  stream->NextAlignment(sizeof(T));
+  if (stream->failed() || size > stream->Remaining() / sizeof(T)) {
     stream->Fail();
     return {};
   }
   if constexpr (kHostIsLittleEndian) {
-    if (const uint8_t* bytes = stream->ReadContiguous(size * sizeof(T))) {
-      return std::vector<T>(UnalignedElements<T>(bytes),
-                            UnalignedElements<T>(bytes + size * sizeof(T)));
+    if (const uint8_t* bytes = stream->NextBytes(size * sizeof(T))) {
+      // The elements are already in memory order: one copy into numbers that exist. (Copying
+      // straight from the wire into a fresh vector would save the zero fill, but only by
+      // reading the message's bytes as numbers that were never made there.)
+      std::vector<T> list(size);
+      if (size > 0) std::memcpy(list.data(), bytes, size * sizeof(T));
+      return list;
     }
     if (stream->failed()) return {};
   }
@@ -134,14 +89,81 @@ std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
 template <typename Bytes>
 Bytes ReadByteRun(size_t size, ByteStreamReader* stream) {
   if (size == 0) return Bytes();
-  if (const uint8_t* bytes = stream->ReadContiguous(size)) {
-    return Bytes(bytes, bytes + size);
+  if (const uint8_t* bytes = stream->NextBytes(size)) {
+    if constexpr (std::is_same_v<Bytes, std::string>) {
+      // From characters, so that the text is copied in one piece, not byte by byte.
+      return Bytes(reinterpret_cast<const char*>(bytes), size);
+    } else {
+      return Bytes(bytes, bytes + size);
+    }
   }
   if (stream->failed()) return Bytes();
   Bytes run(size, 0);
   stream->ReadBytes(reinterpret_cast<uint8_t*>(&run[0]), size);
   return run;
 }
+
+constexpr size_t kMaxSizeBytes = 5;
+
+// Puts the wire form of a size (one, three or five bytes) at `bytes` and returns its length.
+size_t EncodeSize(size_t size, uint8_t* bytes) {
+  if (size < 254) {
+    bytes[0] = static_cast<uint8_t>(size);
+    return 1;
+  }
+  if (size <= 0xFFFF) {
+    bytes[0] = 254;
+    bytes[1] = static_cast<uint8_t>(size);
+    bytes[2] = static_cast<uint8_t>(size >> 8);
+    return 3;
+  }
+  if (size > 0xFFFFFFFFu) throw std::length_error("Value too large for the standard message codec");
+  bytes[0] = 255;
+  for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uint8_t>(size >> (8 * i));
+  return 5;
+}
+
+// Gathers small pieces of a value and hands them to the writer in few calls: a call per
+// byte costs more than the byte, since each call updates the writer's buffer through memory.
+// Only for pieces that need no alignment, which depends on the writer's position.
+class Chunk {
+ public:
+  explicit Chunk(ByteStreamWriter* stream) : stream_(stream) {}
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+
+  void Byte(uint8_t byte) {
+    if (used_ == sizeof(bytes_)) Flush();
+    bytes_[used_++] = byte;
+  }
+  void Header(uint8_t type, size_t size) {
+    if (sizeof(bytes_) - used_ < 1 + kMaxSizeBytes) Flush();
+    bytes_[used_++] = type;
+    used_ += EncodeSize(size, bytes_ + used_);
+  }
+  void Bytes(const uint8_t* bytes, size_t length) {
+    if (length > sizeof(bytes_) - used_) {
+      Flush();
+      if (length > sizeof(bytes_)) {
+        stream_->WriteBytes(bytes, length);
+        return;
+      }
+    }
+    if (length > 0) std::memcpy(bytes_ + used_, bytes, length);
+    used_ += length;
+  }
+  // Writes what is gathered; the owner calls it last (not the destructor, since writing may
+  // raise).
+  void Flush() {
+    if (used_ > 0) stream_->WriteBytes(bytes_, used_);
+    used_ = 0;
+  }
+
+ private:
+  ByteStreamWriter* stream_;
+  uint8_t bytes_[256];
+  size_t used_ = 0;
+};
 
 // Keeps the reader's nesting count right however the read of a nested value ends.
 class DepthGuard {
@@ -157,6 +179,21 @@ class DepthGuard {
 
 }  // namespace
 
+template <typename OnStart, typename ReadElement>
+std::optional<size_t> StandardCodecSerializer::ReadListBody(ByteStreamReader* stream,
+                                                            OnStart&& start,
+                                                            ReadElement&& read_element) const {
+  // Every element takes at least its type byte.
+  size_t size = ReadSize(stream);
+  if (stream->failed() || size > stream->Remaining()) {
+    stream->Fail();
+    return std::nullopt;
+  }
+  start(size);
+  for (size_t i = 0; i < size && !stream->failed(); ++i) read_element(i);
+  return size;
+}
+
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
   // Never destroyed, like the codec bound to it (standard_message_codec.cpp).
   static const firebase::NoDestructor<StandardCodecSerializer> instance;
@@ -169,13 +206,103 @@ EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) cons
     stream->Fail();
     return EncodableValue();
   }
+  // Room reserved for list elements ahead of reading them comes from one allowance per
+  // message, half its size in bytes (at least enough for the lists of a small message), so
+  // that sizes claimed at every level of nesting cannot together reserve more than the message
+  // itself is. Lists beyond it grow as they decode.
+  if (stream->depth_ == 0) {
+    stream->reservable_ = std::max(stream->Remaining() / 2, kMinReservableBytes);
+  }
   DepthGuard depth(stream->depth_);
-  uint8_t type = stream->ReadByte();
+  uint8_t type = stream->NextByte();
   if (stream->failed()) return EncodableValue();
+  return ReadCheckedValueOfType(type, stream);
+}
+
+EncodableValue StandardCodecSerializer::ReadCheckedValueOfType(uint8_t type,
+                                                               ByteStreamReader* stream) const {
+  // One named result, so that it is built in place and never moved on the way out.
   EncodableValue value = ReadValueOfType(type, stream);
   // A value that failed halfway is not handed on, not even in part.
-  if (stream->failed()) return EncodableValue();
+  if (stream->failed()) value = EncodableValue();
   return value;
+}
+
+template <typename ReadElement>
+std::optional<size_t> StandardCodecSerializer::ReadListInPlace(ByteStreamReader* stream,
+                                                               EncodableValue* other,
+                                                               ReadElement&& read_element) const {
+  // The steps of ReadValue for the list, and for each of its elements, with the elements'
+  // bodies read by `read_element` instead of into a list.
+  if (stream->failed()) return std::nullopt;
+  if (stream->depth_ >= kMaxNestingDepth) {
+    stream->Fail();
+    return std::nullopt;
+  }
+  DepthGuard depth(stream->depth_);
+  uint8_t type = stream->NextByte();
+  if (stream->failed()) return std::nullopt;
+  if (type != kList) {
+    *other = ReadValueOfType(type, stream);
+    return std::nullopt;
+  }
+  return ReadListBody(
+      stream, [](size_t) {},
+      [stream, &read_element](size_t index) {
+        // An element is one level deeper than its list; `read_element` counts that level itself
+        // before it reads anything that may nest.
+        if (stream->depth_ >= kMaxNestingDepth) {
+          stream->Fail();
+          return;
+        }
+        uint8_t element_type = stream->NextByte();
+        if (stream->failed()) return;
+        read_element(index, element_type);
+      });
+}
+
+std::optional<size_t> StandardCodecSerializer::ReadFieldList(ByteStreamReader* stream,
+                                                             EncodableValue* other,
+                                                             FieldReader read_field,
+                                                             void* context) const {
+  return ReadListInPlace(stream, other, [stream, read_field, context](size_t index, uint8_t type) {
+    DepthGuard element_depth(stream->depth_);
+    read_field(context, index, type, stream);
+  });
+}
+
+std::optional<size_t> StandardCodecSerializer::ReadTextList(ByteStreamReader* stream,
+                                                            std::string* const* texts,
+                                                            TextField* found, size_t count,
+                                                            EncodableValue* other) const {
+  for (size_t i = 0; i < count; ++i) found[i] = TextField::kNull;
+  return ReadListInPlace(stream, other, [&](size_t index, uint8_t type) {
+    if (index < count && (type == kString || type == kNull)) {
+      // Nothing nests in a text: no level to count.
+      found[index] = ReadTextField(type, stream, texts[index]);
+      return;
+    }
+    DepthGuard element_depth(stream->depth_);
+    static_cast<void>(ReadValueOfType(type, stream));
+    if (index < count) found[index] = TextField::kOther;
+  });
+}
+
+StandardCodecSerializer::TextField StandardCodecSerializer::ReadTextField(uint8_t type,
+                                                                          ByteStreamReader* stream,
+                                                                          std::string* text) const {
+  if (type == kNull) return TextField::kNull;
+  if (type != kString) {
+    static_cast<void>(ReadValueOfType(type, stream));
+    return TextField::kOther;
+  }
+  size_t size = ReadSize(stream);
+  if (stream->failed() || size > stream->Remaining()) {
+    stream->Fail();
+    return TextField::kOther;
+  }
+  *text = ReadByteRun<std::string>(size, stream);
+  return TextField::kText;
 }
 
 EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
@@ -192,16 +319,16 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kInt64:
       return EncodableValue(stream->ReadInt64());
     case kFloat64:
-      stream->ReadAlignment(8);
+      stream->NextAlignment(8);
       return EncodableValue(stream->ReadDouble());
     case kString: {
       size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining()) break;
+      if (stream->failed() || size > stream->Remaining()) break;
       return EncodableValue(ReadByteRun<std::string>(size, stream));
     }
     case kUInt8List: {
       size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining()) break;
+      if (stream->failed() || size > stream->Remaining()) break;
       return EncodableValue(ReadByteRun<std::vector<uint8_t>>(size, stream));
     }
     case kInt32List:
@@ -213,31 +340,30 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kFloat64List:
       return EncodableValue(ReadNumberList<double>(ReadSize(stream), stream));
     case kList: {
-      // Every element takes at least its type byte.
-      size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining()) break;
-      // No reservation from the claimed size: each nested level could claim the bytes left,
-      // and reserving that many values at every level would reserve thousands of times the
-      // message. The list grows with what really decodes.
       EncodableList list;
-      for (size_t i = 0; i < size && !stream->failed(); ++i) list.push_back(ReadValue(stream));
+      ReadListBody(
+          stream,
+          [&list, stream](size_t size) {
+            // Room from the message's allowance (see ReadValue), never from the claim alone.
+            size_t room = std::min(size, stream->reservable_ / sizeof(EncodableValue));
+            stream->reservable_ -= room * sizeof(EncodableValue);
+            list.reserve(room);
+          },
+          [this, &list, stream](size_t) { list.push_back(ReadValue(stream)); });
       return EncodableValue(std::move(list));
     }
     case kMap: {
       // Every entry takes at least two type bytes.
       size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->BytesRemaining() / 2) break;
+      if (stream->failed() || size > stream->Remaining() / 2) break;
       EncodableMap map;
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
-        EncodableValue key = ReadValue(stream);
-        EncodableValue value = ReadValue(stream);
-        if (map.empty() || map.rbegin()->first < key) {
-          // Writers send keys in ascending order: each goes at the end, found in one step.
-          map.emplace_hint(map.end(), std::move(key), std::move(value));
-        } else {
-          // A repeated key keeps its last value, as an assignment per entry would.
-          map.insert_or_assign(std::move(key), std::move(value));
-        }
+        // Writers send keys in ascending order: with the end as the hint each place is found
+        // with one comparison, and only a key out of order is searched for. The value is read
+        // straight into its entry; a repeated key keeps its last value, as an assignment per
+        // entry would.
+        auto entry = map.emplace_hint(map.end(), ReadValue(stream), EncodableValue());
+        entry->second = ReadValue(stream);
       }
       return EncodableValue(std::move(map));
     }
@@ -249,7 +375,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
 }
 
 size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
-  uint8_t byte = stream->ReadByte();
+  uint8_t byte = stream->NextByte();
   if (byte < 254) return byte;
   if (byte == 254) {
     uint8_t bytes[2];
@@ -262,16 +388,49 @@ size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
 void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) const {
   if (size < 254) {
     stream->WriteByte(static_cast<uint8_t>(size));
-  } else if (size <= 0xFFFF) {
-    stream->WriteByte(254);
-    stream->WriteByte(static_cast<uint8_t>(size));
-    stream->WriteByte(static_cast<uint8_t>(size >> 8));
-  } else if (size <= 0xFFFFFFFFu) {
-    stream->WriteByte(255);
-    stream->WriteInt32(static_cast<int32_t>(static_cast<uint32_t>(size)));
-  } else {
-    throw std::length_error("Value too large for the standard message codec");
+    return;
   }
+  uint8_t bytes[kMaxSizeBytes];
+  stream->WriteBytes(bytes, EncodeSize(size, bytes));
+}
+
+void StandardCodecSerializer::WriteNull(ByteStreamWriter* stream) const {
+  stream->WriteByte(kNull);
+}
+
+void StandardCodecSerializer::WriteBool(bool value, ByteStreamWriter* stream) const {
+  stream->WriteByte(value ? kTrue : kFalse);
+}
+
+void StandardCodecSerializer::WriteString(std::string_view text, ByteStreamWriter* stream) const {
+  uint8_t header[1 + kMaxSizeBytes] = {kString};
+  stream->WriteBytes(header, 1 + EncodeSize(text.size(), header + 1));
+  stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void StandardCodecSerializer::WriteTextList(std::initializer_list<const std::string*> texts,
+                                            ByteStreamWriter* stream) const {
+  Chunk chunk(stream);
+  chunk.Header(kList, texts.size());
+  for (const std::string* text : texts) {
+    if (text == nullptr) {
+      chunk.Byte(kNull);
+    } else {
+      chunk.Header(kString, text->size());
+      chunk.Bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    }
+  }
+  chunk.Flush();
+}
+
+void StandardCodecSerializer::WriteListStart(size_t size, ByteStreamWriter* stream) const {
+  stream->WriteByte(kList);
+  WriteSize(size, stream);
+}
+
+void StandardCodecSerializer::WriteMapStart(size_t size, ByteStreamWriter* stream) const {
+  stream->WriteByte(kMap);
+  WriteSize(size, stream);
 }
 
 void StandardCodecSerializer::WriteValue(const EncodableValue& value,
@@ -280,9 +439,9 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       [this, stream](const auto& content) {
         using T = std::decay_t<decltype(content)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
-          stream->WriteByte(kNull);
+          WriteNull(stream);
         } else if constexpr (std::is_same_v<T, bool>) {
-          stream->WriteByte(content ? kTrue : kFalse);
+          WriteBool(content, stream);
         } else if constexpr (std::is_same_v<T, int32_t>) {
           stream->WriteByte(kInt32);
           stream->WriteInt32(content);
@@ -294,20 +453,16 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
           stream->WriteAlignment(8);
           stream->WriteDouble(content);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          stream->WriteByte(kString);
-          WriteSize(content.size(), stream);
-          stream->WriteBytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+          WriteString(content, stream);
         } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
           stream->WriteByte(kUInt8List);
           WriteSize(content.size(), stream);
           stream->WriteBytes(content.data(), content.size());
         } else if constexpr (std::is_same_v<T, EncodableList>) {
-          stream->WriteByte(kList);
-          WriteSize(content.size(), stream);
+          WriteListStart(content.size(), stream);
           for (const EncodableValue& element : content) WriteValue(element, stream);
         } else if constexpr (std::is_same_v<T, EncodableMap>) {
-          stream->WriteByte(kMap);
-          WriteSize(content.size(), stream);
+          WriteMapStart(content.size(), stream);
           for (const auto& entry : content) {
             WriteValue(entry.first, stream);
             WriteValue(entry.second, stream);

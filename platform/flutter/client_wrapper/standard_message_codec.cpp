@@ -16,7 +16,16 @@ constexpr size_t kInitialMessageCapacity = 512;
 
 const StandardMessageCodec& StandardMessageCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
-  if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
+  if (serializer == nullptr || serializer == &StandardCodecSerializer::GetInstance()) {
+    // The codec most callers ask for on every message: found once, without the lock after.
+    static const StandardMessageCodec& standard = CodecOf(&StandardCodecSerializer::GetInstance());
+    return standard;
+  }
+  return CodecOf(serializer);
+}
+
+const StandardMessageCodec& StandardMessageCodec::CodecOf(
+    const StandardCodecSerializer* serializer) {
   // Never destroyed: channels and reply functions may still use a codec while static objects
   // are torn down at exit.
   struct Codecs {
@@ -34,9 +43,10 @@ std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
     const uint8_t* binary_message, size_t message_size) const {
   if (binary_message == nullptr || message_size == 0) return std::make_unique<EncodableValue>();
   ByteBufferStreamReader reader(binary_message, message_size);
-  EncodableValue value = serializer_->ReadValue(&reader);
+  // Read straight into the value handed out, not into a local that is moved there.
+  std::unique_ptr<EncodableValue> value(new EncodableValue(serializer_->ReadValue(&reader)));
   if (reader.failed() || reader.BytesRemaining() != 0) return nullptr;
-  return std::make_unique<EncodableValue>(std::move(value));
+  return value;
 }
 
 std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(

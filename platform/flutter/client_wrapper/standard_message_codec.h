@@ -42,6 +42,9 @@ class StandardMessageCodec : public MessageCodec<EncodableValue> {
   explicit StandardMessageCodec(const StandardCodecSerializer* serializer)
       : serializer_(serializer) {}
 
+  // The codec of `serializer`, made on first request.
+  static const StandardMessageCodec& CodecOf(const StandardCodecSerializer* serializer);
+
   const StandardCodecSerializer* serializer_;
 };
 

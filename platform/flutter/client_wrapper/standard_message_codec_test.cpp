@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -271,6 +272,40 @@ TEST(StandardMessageCodecTest, NestedSizeClaimsReserveLittle) {
   g_counting = false;
   EXPECT_EQ(decoded, nullptr);
   EXPECT_LT(g_bytes_requested, total);
+}
+
+// Small messages may reserve a little room for their lists up front, but lists nested to the
+// limit, each claiming every byte left, must still share that little.
+TEST(StandardMessageCodecTest, NestedSizeClaimsInSmallMessagesReserveLittle) {
+  for (size_t total : {size_t{200}, size_t{300}, size_t{2000}}) {
+    SCOPED_TRACE(total);
+    Bytes message;
+    for (int level = 0; level < 63; ++level) {
+      size_t claim = std::min<size_t>(total - message.size() - 2, 253);
+      message.insert(message.end(), {0x0C, static_cast<uint8_t>(claim)});
+    }
+    message.resize(total, 0xFF);
+
+    g_bytes_requested = 0;
+    g_counting = true;
+    std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
+    g_counting = false;
+    EXPECT_EQ(decoded, nullptr);
+    // One small allowance for the whole message, not one per level: room for all the claims
+    // would take some 800 KiB.
+    EXPECT_LT(g_bytes_requested, 8192u);
+  }
+}
+
+// A list in a small message gets its room at once instead of growing into it.
+TEST(StandardMessageCodecTest, ListsOfSmallMessagesAreBuiltInOneAllocation) {
+  Bytes message = Encode(EncodableValue(EncodableList(10, EncodableValue(true))));
+  g_bytes_requested = 0;
+  g_counting = true;
+  std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
+  g_counting = false;
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(g_bytes_requested, sizeof(EncodableValue) + 10 * sizeof(EncodableValue));
 }
 
 TEST(StandardMessageCodecTest, RandomBytesNeverCrashAndWhatDecodesRoundTrips) {

@@ -98,7 +98,7 @@ void DartApplication::SendMessage(void* engine_data, const char* channel, const 
   engine->task_runner()->PostTask([engine, running, name, bytes, relay] {
     if (!*running) return;
     // The messenger calls OnReply exactly once, which frees this reference.
-    engine->SendFromDart(name, bytes.data(), bytes.size(), &DartApplication::OnReply,
+    engine->SendFromDart(name.c_str(), bytes.data(), bytes.size(), &DartApplication::OnReply,
                          new std::shared_ptr<ReplyRelay>(relay));
   });
 }

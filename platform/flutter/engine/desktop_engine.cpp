@@ -123,14 +123,18 @@ void FlutterDesktopEngine::DetachView(FlutterDesktopView* view) {
   if (view_ == view) view_ = nullptr;
 }
 
-void FlutterDesktopEngine::SendFromDart(const std::string& channel, const uint8_t* message,
+void FlutterDesktopEngine::SendFromDart(const char* channel, const uint8_t* message,
                                         size_t message_size, TarvelDartSideReplyCallback reply,
                                         void* user_data) {
   uint64_t number = transcript_.NextMessageNumber();
+  if (!transcript_.recording()) {
+    // Nothing to note down: the reply goes straight back, without a detour per message.
+    messenger_->Deliver(channel, message, message_size, reply, user_data);
+    return;
+  }
   transcript_.Message(number, channel, message, message_size);
   auto* transcribed = new TranscribedReply{&transcript_, number, channel, reply, user_data};
-  messenger_->Deliver(channel.c_str(), message, message_size, &TranscribedReply::OnReply,
-                      transcribed);
+  messenger_->Deliver(channel, message, message_size, &TranscribedReply::OnReply, transcribed);
 }
 
 void FlutterDesktopEngine::SetContent(Content content) {

@@ -76,7 +76,7 @@ struct FlutterDesktopEngine {
 
   // Sends a message of the Dart side to the host's handler on the calling thread, recording it
   // and its reply in the transcript.
-  void SendFromDart(const std::string& channel, const uint8_t* message, size_t message_size,
+  void SendFromDart(const char* channel, const uint8_t* message, size_t message_size,
                     TarvelDartSideReplyCallback reply, void* user_data);
 
   const Content& content() const { return content_; }

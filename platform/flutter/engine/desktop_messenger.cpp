@@ -1,10 +1,15 @@
 #include "platform/flutter/engine/desktop_messenger.h"
 
 #include <iostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-FlutterDesktopMessenger::FlutterDesktopMessenger() = default;
+FlutterDesktopMessenger::FlutterDesktopMessenger() {
+  // All the room the spare entries take, so that keeping one never fails halfway through an
+  // answer.
+  spare_entries_.reserve(kSpareEntries);
+}
 
 void FlutterDesktopMessenger::AddRef() { references_.fetch_add(1); }
 
@@ -16,10 +21,7 @@ void FlutterDesktopMessenger::Lock() { mutex_.lock(); }
 
 void FlutterDesktopMessenger::Unlock() { mutex_.unlock(); }
 
-bool FlutterDesktopMessenger::IsAvailable() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return available_;
-}
+bool FlutterDesktopMessenger::IsAvailable() { return available_.load(); }
 
 void FlutterDesktopMessenger::SetCallback(const std::string& channel,
                                           FlutterDesktopMessageCallback callback, void* user_data) {
@@ -41,13 +43,22 @@ void FlutterDesktopMessenger::Deliver(const char* channel, const uint8_t* messag
   const FlutterDesktopMessageResponseHandle* handle = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto found = delivering_ ? handlers_.find(channel) : handlers_.end();
+    auto found = delivering_ ? handlers_.find(std::string_view(channel)) : handlers_.end();
     if (found != handlers_.end()) {
       handler = found->second;
-      auto pending = std::make_unique<FlutterDesktopMessageResponseHandle>(
-          FlutterDesktopMessageResponseHandle{reply, user_data});
-      handle = pending.get();
-      pending_.emplace(handle, std::move(pending));
+      if (spare_entries_.empty()) {
+        auto pending = std::make_unique<FlutterDesktopMessageResponseHandle>(
+            FlutterDesktopMessageResponseHandle{reply, user_data});
+        handle = pending.get();
+        pending_.emplace(handle, std::move(pending));
+      } else {
+        // An entry of an answered message, its key still the address of its own handle.
+        PendingMessages::node_type entry = std::move(spare_entries_.back());
+        spare_entries_.pop_back();
+        *entry.mapped() = FlutterDesktopMessageResponseHandle{reply, user_data};
+        handle = entry.key();
+        pending_.insert(std::move(entry));
+      }
     }
   }
   if (handler.callback == nullptr) {
@@ -70,9 +81,10 @@ void FlutterDesktopMessenger::SendResponse(const FlutterDesktopMessageResponseHa
     std::cerr << "Error: response to a message that is not waiting for one; ignored." << std::endl;
     return;
   }
-  std::unique_ptr<FlutterDesktopMessageResponseHandle> answered = std::move(found->second);
-  pending_.erase(found);
-  answered->reply(data, data_length, true, answered->user_data);
+  PendingMessages::node_type entry = pending_.extract(found);
+  FlutterDesktopMessageResponseHandle answered = *entry.mapped();
+  if (spare_entries_.size() < kSpareEntries) spare_entries_.push_back(std::move(entry));
+  answered.reply(data, data_length, true, answered.user_data);
 }
 
 void FlutterDesktopMessenger::StopDelivering() {
@@ -81,15 +93,14 @@ void FlutterDesktopMessenger::StopDelivering() {
 }
 
 void FlutterDesktopMessenger::ShutDown() {
-  std::map<const FlutterDesktopMessageResponseHandle*,
-           std::unique_ptr<FlutterDesktopMessageResponseHandle>>
-      dropped;
+  PendingMessages dropped;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     delivering_ = false;
     available_ = false;
     handlers_.clear();
     dropped.swap(pending_);
+    spare_entries_.clear();
   }
   for (auto& entry : dropped) {
     entry.second->reply(nullptr, 0, false, entry.second->user_data);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/flutter/engine/dart_side.h"
 #include "platform/flutter/engine/flutter_windows.h"
@@ -66,14 +67,23 @@ struct FlutterDesktopMessenger {
 
   ~FlutterDesktopMessenger() = default;
 
+  using PendingMessages = std::map<const FlutterDesktopMessageResponseHandle*,
+                                   std::unique_ptr<FlutterDesktopMessageResponseHandle>>;
+
+  // How many answered entries of `pending_` are kept for the next messages, so that a steady
+  // exchange of messages allocates nothing here.
+  static constexpr size_t kSpareEntries = 8;
+
   std::atomic<int> references_{1};
   std::recursive_mutex mutex_;
-  bool available_ = true;
+  // Written under the lock; read without it, since a reader that holds the lock sees a value
+  // that cannot change, and one that does not could only get a snapshot anyway.
+  std::atomic<bool> available_{true};
   bool delivering_ = true;
-  std::map<std::string, Handler> handlers_;
-  std::map<const FlutterDesktopMessageResponseHandle*,
-           std::unique_ptr<FlutterDesktopMessageResponseHandle>>
-      pending_;
+  // Looked up by the channel name as the Dart side passes it, without a copy.
+  std::map<std::string, Handler, std::less<>> handlers_;
+  PendingMessages pending_;
+  std::vector<PendingMessages::node_type> spare_entries_;
 };
 
 #endif  // PLATFORM_FLUTTER_ENGINE_DESKTOP_MESSENGER_H_

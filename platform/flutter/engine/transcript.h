@@ -34,6 +34,9 @@ class Transcript {
   Transcript(const Transcript&) = delete;
   Transcript& operator=(const Transcript&) = delete;
 
+  // Whether there is a file to record into.
+  bool recording() const { return !path_.empty(); }
+
   // A new number for a message.
   uint64_t NextMessageNumber();
 
