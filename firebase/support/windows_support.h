@@ -18,6 +18,16 @@
 
 namespace firebase {
 
+// The module (executable or DLL) that the calling code was linked into: the instance that its
+// window classes and windows belong to. The handle needs no closing.
+inline HINSTANCE CurrentModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&CurrentModule), &module);
+  return module;
+}
+
 // Owns one kernel handle (mutex, semaphore, thread, file) and closes it when destroyed.
 // Null and INVALID_HANDLE_VALUE both mean "no handle". Movable, not copyable.
 class ScopedHandle {

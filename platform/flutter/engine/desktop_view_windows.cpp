@@ -68,14 +68,6 @@ constexpr int kTitleHeight = 30;
 constexpr int kTextHeight = 16;
 constexpr int kLineSpacing = 22;
 
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
-
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
   int size =
@@ -112,13 +104,13 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 void RegisterClasses() {
   WNDCLASSW view_class = {};
   view_class.lpfnWndProc = &ViewProcedure;
-  view_class.hInstance = ThisModule();
+  view_class.hInstance = firebase::CurrentModule();
   view_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   view_class.lpszClassName = kViewClassName;
   RegisterClassW(&view_class);  // Registered by an earlier view already: fine.
   WNDCLASSW parking_class = {};
   parking_class.lpfnWndProc = &DefWindowProcW;
-  parking_class.hInstance = ThisModule();
+  parking_class.hInstance = firebase::CurrentModule();
   parking_class.lpszClassName = kParkingClassName;
   RegisterClassW(&parking_class);
 }
@@ -173,13 +165,14 @@ void DrawContent(HDC dc, int width, int height, double scale, const std::string&
 bool FlutterDesktopView::CreateNativeWindow(std::string* error) {
   RegisterClasses();
   HWND parking = CreateWindowExW(WS_EX_TOOLWINDOW, kParkingClassName, L"", WS_POPUP, 0, 0, width_,
-                                 height_, nullptr, nullptr, ThisModule(), nullptr);
+                                 height_, nullptr, nullptr, firebase::CurrentModule(), nullptr);
   if (parking == nullptr) {
     *error = "the view's window cannot be created (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  HWND window = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-                                0, width_, height_, parking, nullptr, ThisModule(), nullptr);
+  HWND window =
+      CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width_,
+                      height_, parking, nullptr, firebase::CurrentModule(), nullptr);
   if (window == nullptr) {
     *error = "the view's window cannot be created (error " + std::to_string(GetLastError()) + ")";
     DestroyWindow(parking);

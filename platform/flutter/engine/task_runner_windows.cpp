@@ -7,14 +7,6 @@ namespace {
 constexpr wchar_t kWakerClassName[] = L"TarvelEngineTaskWaker";
 constexpr UINT kRunTasksMessage = WM_APP + 1;
 
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(
-      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-  return module;
-}
-
 LRESULT CALLBACK WakerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kRunTasksMessage) {
     auto* runner = reinterpret_cast<TaskRunner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -29,11 +21,11 @@ LRESULT CALLBACK WakerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
 void TaskRunner::StartWaking() {
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = &WakerProcedure;
-  window_class.hInstance = ThisModule();
+  window_class.hInstance = firebase::CurrentModule();
   window_class.lpszClassName = kWakerClassName;
   RegisterClassW(&window_class);  // Already registered by an earlier engine: fine.
   HWND window = CreateWindowExW(0, kWakerClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                ThisModule(), nullptr);
+                                firebase::CurrentModule(), nullptr);
   if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   waker_ = window;
 }
