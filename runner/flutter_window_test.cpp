@@ -11,6 +11,7 @@
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
 #include "platform/flutter/client_wrapper/standard_method_codec.h"
 #include "platform/flutter/engine/engine_testing.h"
+#include "testing/app_data_folder.h"
 #include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
 #include "testing/window_probe.h"
@@ -35,6 +36,9 @@ class FlutterWindowTest : public ::testing::Test {
   FlutterDesktopViewRef view() { return window_.GetViewController()->view()->view(); }
   HWND view_window() { return window_.GetViewController()->view()->GetNativeWindow(); }
 
+  // The demo app starts the Core plugin, which records a heartbeat below this folder; declared
+  // first, so it removes what the window's run wrote after the window is gone.
+  testing_support::ScopedAppDataFolder app_data_;
   FlutterWindow window_{Project()};
 };
 

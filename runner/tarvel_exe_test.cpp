@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 
-// clang-format off
-// <windows.h> first: the system headers after it build on it.
 #include "firebase/support/windows_support.h"
-#include <shlobj.h>
-// clang-format on
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +15,7 @@
 
 #include "platform/flutter/engine/flutter_windows.h"
 #include "runner/win32_window.h"
+#include "testing/app_data_folder.h"
 #include "testing/child_process.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_dir.h"
@@ -91,6 +88,8 @@ std::optional<DWORD> RunExpectingNoWindow(const fs::path& folder, bool* window_s
 }
 
 TEST(TarvelExeTest, RunsFromTheBundleShowsItsFrameAndClosesWithZero) {
+  // The program records its heartbeat below this folder; what it writes goes again at the end.
+  testing_support::ScopedAppDataFolder app_data;
   TempDir temp;
   fs::path transcript = temp.path() / "transcript.txt";
   testing_support::ScopedEnvironment environment("TARVEL_DART_TRANSCRIPT",
@@ -150,10 +149,7 @@ TEST(TarvelExeTest, RunsFromTheBundleShowsItsFrameAndClosesWithZero) {
   EXPECT_NE(text.find("initializeCore: 1 app: tarvel-demo (project tarvel-demo)"),
             std::string::npos)
       << text;
-  wchar_t* local = nullptr;
-  ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local), S_OK);
-  fs::path heartbeats = fs::path(local) / "firebase-heartbeat";
-  CoTaskMemFree(local);
+  fs::path heartbeats = app_data.path() / "firebase-heartbeat";
   EXPECT_TRUE(WaitUntil(
       [&] {
         std::error_code error;
