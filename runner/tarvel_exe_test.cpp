@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "firebase/support/windows_support.h"
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "firebase/support/windows_support.h"
 #include "platform/flutter/engine/flutter_windows.h"
 #include "runner/win32_window.h"
 #include "testing/app_data_folder.h"
