@@ -85,7 +85,12 @@ flutter::EncodableValue PigeonInternalCodecSerializer::ReadValueOfType(
 
 flutter::EncodableValue PigeonInternalCodecSerializer::ReadOptions(
     flutter::ByteStreamReader* stream) const {
-  CoreFirebaseOptions options;
+  // Built where the decoded value keeps it, so that its fourteen texts are never moved.
+  flutter::EncodableValue value(std::in_place_type<flutter::CustomEncodableValue>,
+                                std::in_place_type<CoreFirebaseOptions>, std::string(),
+                                std::string(), std::string(), std::string());
+  CoreFirebaseOptions& options =
+      *std::get<flutter::CustomEncodableValue>(value).GetIf<CoreFirebaseOptions>();
   constexpr size_t kRequiredCount = 4;
   std::string* texts[kOptionsFieldCount] = {&options.api_key_, &options.app_id_,
                                             &options.messaging_sender_id_, &options.project_id_};
@@ -112,7 +117,7 @@ flutter::EncodableValue PigeonInternalCodecSerializer::ReadOptions(
     wrong_kind |= found[i] == TextField::kOther;
   }
   if (wrong_kind) static_cast<void>(std::get<std::string>(flutter::EncodableValue()));
-  return flutter::CustomEncodableValue(std::move(options));
+  return value;
 }
 
 flutter::EncodableValue PigeonInternalCodecSerializer::ReadResponse(

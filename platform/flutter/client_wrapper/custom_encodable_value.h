@@ -27,7 +27,19 @@ class CustomEncodableValue {
         equal_(&Equal<std::decay_t<T>>),
         less_(&Less<std::decay_t<T>>) {}
 
+  // Builds the held T in place from `args`, for a decoder that then reads the object's fields
+  // straight into it (see GetIf) instead of building it elsewhere and moving it in.
+  template <typename T, typename... Args>
+  explicit CustomEncodableValue(std::in_place_type_t<T> type, Args&&... args)
+      : value_(type, std::forward<Args>(args)...), equal_(&Equal<T>), less_(&Less<T>) {}
+
   const std::any& value() const { return value_; }
+
+  // The held object if it is a T, else null; for changing it in place (its type stays).
+  template <typename T>
+  T* GetIf() {
+    return std::any_cast<T>(&value_);
+  }
   // Lets `std::any_cast<T>(custom_value)` reach the held object.
   operator const std::any&() const { return value_; }
   const std::type_info& type() const { return value_.type(); }

@@ -80,6 +80,19 @@ TEST(CustomEncodableValueTest, ReachesTheHeldObjectThroughAnyCast) {
   EXPECT_EQ(custom.type(), typeid(Point));
 }
 
+TEST(CustomEncodableValueTest, BuiltInPlaceAndChangedThroughGetIfItComparesAsItsNewContent) {
+  EncodableValue value(std::in_place_type<CustomEncodableValue>, std::in_place_type<Point>,
+                       Point{1, 2});
+  auto& custom = std::get<CustomEncodableValue>(value);
+  EXPECT_EQ(custom.GetIf<Opaque>(), nullptr);
+  ASSERT_NE(custom.GetIf<Point>(), nullptr);
+  custom.GetIf<Point>()->y = 5;
+  EXPECT_EQ(std::any_cast<const Point&>(custom).y, 5);
+  // The comparisons are those of the type built in place.
+  EXPECT_EQ(value, EncodableValue(CustomEncodableValue(Point{1, 5})));
+  EXPECT_LT(EncodableValue(CustomEncodableValue(Point{1, 2})), value);
+}
+
 TEST(CustomEncodableValueTest, ComparesWithTheHeldTypesOperators) {
   EncodableValue a(CustomEncodableValue(Point{1, 2}));
   EncodableValue same(CustomEncodableValue(Point{1, 2}));

@@ -374,9 +374,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
   return EncodableValue();
 }
 
-size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
-  uint8_t byte = stream->NextByte();
-  if (byte < 254) return byte;
+size_t StandardCodecSerializer::ReadLongSize(uint8_t byte, ByteStreamReader* stream) {
   if (byte == 254) {
     uint8_t bytes[2];
     stream->ReadBytes(bytes, 2);

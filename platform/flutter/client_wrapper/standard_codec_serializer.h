@@ -59,7 +59,10 @@ class StandardCodecSerializer {
   virtual EncodableValue ReadValueOfType(uint8_t type, ByteStreamReader* stream) const;
 
   // Sizes of strings, lists and maps.
-  size_t ReadSize(ByteStreamReader* stream) const;
+  size_t ReadSize(ByteStreamReader* stream) const {
+    uint8_t byte = stream->NextByte();
+    return byte < 254 ? byte : ReadLongSize(byte, stream);
+  }
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
 
   // For extensions that write a record's fields straight from the record instead of building
@@ -107,6 +110,9 @@ class StandardCodecSerializer {
                                      TextField* found, size_t count, EncodableValue* other) const;
 
  private:
+  // The rest of a size whose first byte is 254 or 255.
+  static size_t ReadLongSize(uint8_t byte, ByteStreamReader* stream);
+
   // ReadValueOfType, then null in place of a value that failed halfway.
   EncodableValue ReadCheckedValueOfType(uint8_t type, ByteStreamReader* stream) const;
 
