@@ -10,9 +10,12 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -159,6 +162,29 @@ void RequestDecode_Reference(benchmark::State& state) {
 }
 BENCHMARK(RequestDecode_Reference)->Name("InitializeAppDecode/reference");
 
+// What the decoded value's own types cost: the same value built from texts already in memory
+// (the options in place, as the decoder builds them) and destroyed, without reading a byte.
+// No decoder that hands out this value can be cheaper.
+void RequestDecode_Floor(benchmark::State& state) {
+  const std::vector<std::string> texts(std::begin(kOptionTexts), std::end(kOptionTexts));
+  uint64_t start = tarvel_bench::AllocationCount();
+  for (auto _ : state) {
+    auto value = std::make_unique<EncodableValue>(EncodableList{});
+    auto& list = std::get<EncodableList>(*value);
+    list.reserve(2);
+    list.emplace_back("demo");
+    list.emplace_back(std::in_place_type<CustomEncodableValue>,
+                      std::in_place_type<CoreFirebaseOptions>, texts[0], texts[1], texts[2],
+                      texts[3]);
+    auto* options = std::get<CustomEncodableValue>(list.back()).GetIf<CoreFirebaseOptions>();
+    options->set_database_url(&texts[5]);
+    options->set_storage_bucket(&texts[6]);
+    benchmark::DoNotOptimize(value.get());
+  }
+  tarvel_bench::ReportAllocations(state, start);
+}
+BENCHMARK(RequestDecode_Floor)->Name("InitializeAppDecode/floor");
+
 // ---- map of 1,000 string -> int64 ----
 
 std::string Key(int i) {
@@ -177,6 +203,22 @@ void MapDecode_Project(benchmark::State& state) {
   }
 }
 BENCHMARK(MapDecode_Project)->Name("Map1000Decode/project");
+
+// What the map's own type costs: the same map built from keys and values already in memory
+// (in order, each placed with the end as its hint) and destroyed. One node per entry, as the
+// decoder must make.
+void MapDecode_Floor(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1000; ++i) keys.push_back(Key(i));
+  for (auto _ : state) {
+    EncodableMap map;
+    for (int i = 0; i < 1000; ++i) {
+      map.emplace_hint(map.end(), EncodableValue(keys[i]), EncodableValue(int64_t{i} << 33));
+    }
+    benchmark::DoNotOptimize(&map);
+  }
+}
+BENCHMARK(MapDecode_Floor)->Name("Map1000Decode/floor");
 
 void MapDecode_Reference(benchmark::State& state) {
   rapidjson::StringBuffer buffer;
