@@ -25,7 +25,8 @@ class [[nodiscard]] ErrorOr {
   // Each raises std::bad_variant_access when the other alternative is held.
   const T& value() const { return std::get<T>(v_); }
   const FlutterError& error() const { return std::get<FlutterError>(v_); }
-  T MoveValueOut() { return std::move(std::get<T>(v_)); }
+  // The value, to be moved from (this result keeps a moved-from value).
+  T&& MoveValueOut() { return std::move(std::get<T>(v_)); }
 
  private:
   std::variant<T, FlutterError> v_;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,13 +42,17 @@ flutter::EncodableValue SuccessReply(flutter::EncodableValue result);
 bool AnswerNullArgument(const flutter::EncodableValue& argument, std::string_view null_text,
                         const flutter::MessageReply<>& reply);
 
-// The success value of a result: a record travels as a custom value, a list as itself.
-template <typename Record>
-flutter::EncodableValue ResultValue(Record record) {
-  return flutter::EncodableValue(flutter::CustomEncodableValue(std::move(record)));
-}
-inline flutter::EncodableValue ResultValue(flutter::EncodableList list) {
-  return flutter::EncodableValue(std::move(list));
+// The success value of a result: a record travels as a custom value (moved once, straight
+// into it), a list as itself.
+template <typename T>
+flutter::EncodableValue ResultValue(T&& result) {
+  using Result = std::decay_t<T>;
+  if constexpr (std::is_same_v<Result, flutter::EncodableList>) {
+    return flutter::EncodableValue(std::forward<T>(result));
+  } else {
+    return flutter::EncodableValue(std::in_place_type<flutter::CustomEncodableValue>,
+                                   std::in_place_type<Result>, std::forward<T>(result));
+  }
 }
 
 // The result callback of an operation with a value: the error envelope, or [value].
@@ -55,7 +60,8 @@ template <typename T>
 std::function<void(ErrorOr<T>)> ResultReply(const flutter::MessageReply<>& reply) {
   // A copy of its own (a plain capture would copy `reply` as const, and then once more where
   // a move would do).
-  return [reply = flutter::MessageReply<>(reply)](ErrorOr<T> output) {
+  // The result is taken by reference: the call hands it on without another move.
+  return [reply = flutter::MessageReply<>(reply)](ErrorOr<T>&& output) {
     if (output.holds_error()) {
       reply(ErrorReply(output.error()));
       return;
