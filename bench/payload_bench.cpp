@@ -27,7 +27,7 @@ std::string Input(size_t size) {
 
 void Gzip_Project(benchmark::State& state) {
   std::string input = Input(static_cast<size_t>(state.range(0)));
-  std::vector<uint8_t> out(input.size() + input.size() / 1000 + 40);
+  std::vector<uint8_t> out(firebase::ZLib::MaxCompressedSize(input.size()));
   firebase::ZLib zlib;
   zlib.SetGzipHeaderMode();
   for (auto _ : state) {

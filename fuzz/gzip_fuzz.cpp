@@ -36,7 +36,7 @@ TARVEL_FUZZ_TARGET(Gzip) {
     if (status == firebase::ZLib::kOk && allocated.size() != max) std::abort();
     // What decompresses must compress and decompress back to the same bytes.
     if (status == firebase::ZLib::kOk) {
-      std::vector<uint8_t> packed(max + max / 1000 + 40);
+      std::vector<uint8_t> packed(firebase::ZLib::MaxCompressedSize(max));
       size_t packed_size = packed.size();
       if (zlib.Compress(packed.data(), &packed_size, allocated.data(), allocated.size()) !=
           firebase::ZLib::kOk) {

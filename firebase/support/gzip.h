@@ -60,9 +60,14 @@ class ZLib {
   // Gzip members: raw deflate inside our own gzip header and trailer.
   void SetGzipHeaderMode();
 
+  // Room for the compressed form of `source_len` bytes that always suffices: n + n / 1000 + 40
+  // (header, trailer and deflate's worst case).
+  static constexpr size_t MaxCompressedSize(size_t source_len) {
+    return source_len + source_len / 1000 + 40;
+  }
+
   // Compresses `source_len` bytes at `source` into `dest`, whose size `*dest_len` gives; on
-  // success `*dest_len` holds the bytes written. n + n / 1000 + 40 bytes always suffice for
-  // n bytes of input.
+  // success `*dest_len` holds the bytes written (see MaxCompressedSize).
   [[nodiscard]] int Compress(uint8_t* dest, size_t* dest_len, const uint8_t* source,
                              size_t source_len);
 

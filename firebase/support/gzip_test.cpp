@@ -39,8 +39,7 @@ Bytes SampleText() {
 
 // The destination size the heartbeat payload uses for n bytes.
 size_t PayloadRoom(size_t n) {
-  uint32_t n32 = static_cast<uint32_t>(n);
-  return n32 + n32 / 1000 + 40;
+  return static_cast<uint32_t>(ZLib::MaxCompressedSize(static_cast<uint32_t>(n)));
 }
 
 Bytes Gzip(const Bytes& data) {

@@ -47,7 +47,7 @@ std::string SampleText() {
 std::string Gzip(const std::string& data) {
   ZLib zlib;
   zlib.SetGzipHeaderMode();
-  std::string out(data.size() + data.size() / 1000 + 40, '\0');
+  std::string out(ZLib::MaxCompressedSize(data.size()), '\0');
   size_t size = out.size();
   EXPECT_EQ(zlib.Compress(reinterpret_cast<uint8_t*>(&out[0]), &size,
                           reinterpret_cast<const uint8_t*>(data.data()), data.size()),

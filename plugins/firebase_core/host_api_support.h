@@ -59,8 +59,7 @@ flutter::EncodableValue ResultValue(T&& result) {
 template <typename T>
 std::function<void(ErrorOr<T>)> ResultReply(const flutter::MessageReply<>& reply) {
   // A copy of its own (a plain capture would copy `reply` as const, and then once more where
-  // a move would do).
-  // The result is taken by reference: the call hands it on without another move.
+  // a move would do); the result is taken by reference, so the call hands it on unmoved.
   return [reply = flutter::MessageReply<>(reply)](ErrorOr<T>&& output) {
     if (output.holds_error()) {
       reply(ErrorReply(output.error()));

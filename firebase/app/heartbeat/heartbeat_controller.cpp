@@ -139,8 +139,9 @@ std::string HeartbeatController::EncodePayload(const HeartbeatLog& log) {
   const std::string json = WriteJsonText(payload);
 
   // The room that deflate needs at worst, counted as a 32-bit size.
-  const uint32_t text_size = static_cast<uint32_t>(json.size());
-  std::string compressed(text_size + text_size / 1000 + 40, '\0');
+  const uint32_t room =
+      static_cast<uint32_t>(ZLib::MaxCompressedSize(static_cast<uint32_t>(json.size())));
+  std::string compressed(room, '\0');
   size_t compressed_size = compressed.size();
   ZLib zlib;
   zlib.SetGzipHeaderMode();

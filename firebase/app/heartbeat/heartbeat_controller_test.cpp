@@ -465,7 +465,7 @@ TEST(HeartbeatPayloadTest, DecodingWhatIsNotAPayloadGivesNothing) {
     const std::string text(2 << 20, 'a');
     ZLib zlib;
     zlib.SetGzipHeaderMode();
-    std::string compressed(text.size() + text.size() / 1000 + 40, '\0');
+    std::string compressed(ZLib::MaxCompressedSize(text.size()), '\0');
     size_t size = compressed.size();
     ASSERT_EQ(zlib.Compress(reinterpret_cast<uint8_t*>(&compressed[0]), &size,
                             reinterpret_cast<const uint8_t*>(text.data()), text.size()),
