@@ -41,21 +41,28 @@ void Gzip_Project(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// zlib's own gzip wrapper (window bits 31) at the same level and memory.
+// zlib's own gzip wrapper (window bits 31) at the same level and memory. Like the project's
+// ZLib, it keeps its stream from one member to the next (deflateReset): setting a stream up
+// allocates a quarter of a megabyte, whose cost would otherwise depend on whether the heap
+// happens to serve it without mapping fresh pages.
 void Gzip_Reference(benchmark::State& state) {
   std::string input = Input(static_cast<size_t>(state.range(0)));
   std::vector<uint8_t> out(input.size() + input.size() / 1000 + 64);
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    state.SkipWithError("deflateInit2 failed");
+    return;
+  }
   for (auto _ : state) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    deflateReset(&stream);
     stream.next_in = reinterpret_cast<Bytef*>(input.data());
     stream.avail_in = static_cast<uInt>(input.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
     if (deflate(&stream, Z_FINISH) != Z_STREAM_END) state.SkipWithError("deflate failed");
-    deflateEnd(&stream);
     benchmark::DoNotOptimize(out.data());
   }
+  deflateEnd(&stream);
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
