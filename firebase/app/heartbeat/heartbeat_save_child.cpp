@@ -2,8 +2,8 @@
 // file of the storage key given as its first argument (the folder comes from the environment
 // the test set). Once its storage is built it writes one byte to the descriptor given as its
 // second argument, then waits for one byte on standard input before it starts saving, so the
-// test can start the next child while this one still waits. The test kills it at a random
-// moment of its saving.
+// test can start the next child while this one still waits; the byte (0 or 1) is the record it
+// saves first. The test kills it at a random moment of its saving.
 
 #include <unistd.h>
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   if (write(ready, &byte, 1) != 1) return 1;
   close(ready);
   if (read(STDIN_FILENO, &byte, 1) != 1) return 1;
-  for (unsigned long round = 1;; ++round) {
+  for (unsigned long round = static_cast<unsigned char>(byte);; ++round) {
     if (!storage.Save(records[round % 2])) return 1;
   }
 }

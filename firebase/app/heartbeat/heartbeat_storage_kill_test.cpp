@@ -103,8 +103,9 @@ class Child {
     char byte;
     return poll(&ready, 1, 20000) == 1 && read(ready_, &byte, 1) == 1;
   }
-  bool Go() {
-    const char byte = 1;
+  // Starts the saves, with records[first] first.
+  bool Go(int first) {
+    const char byte = static_cast<char>(first);
     return write(go_, &byte, 1) == 1;
   }
   // Kills the child; true when it was the kill that ended it.
@@ -154,7 +155,9 @@ TEST(HeartbeatStorageKillTest, KilledSavesNeverLoseTheHistory) {
     waiting.pop_front();
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(child->WaitUntilReady());
-    ASSERT_TRUE(child->Go());
+    // Children start with either record in turn: on a busy machine a kill may come before a
+    // child has finished its first save, and both records must still have their turns.
+    ASSERT_TRUE(child->Go(kill_number % 2));
     std::this_thread::sleep_for(microseconds(random() % spread.count()));
     ASSERT_TRUE(child->Kill()) << "the child ended on its own";
     if (std::filesystem::exists(temporary)) ++during_write;
