@@ -43,7 +43,7 @@ bool RequestTicket::HasRun() const {
   return status_->has_run;
 }
 
-Scheduler::Scheduler() = default;
+Scheduler::Scheduler(int idle_milliseconds) : idle_milliseconds_(idle_milliseconds) {}
 
 Scheduler::~Scheduler() { Shutdown(); }
 
@@ -61,8 +61,12 @@ RequestTicket Scheduler::Schedule(std::function<void()> function, uint64_t delay
 RequestTicket Scheduler::Schedule(std::unique_ptr<Callback> callback, uint64_t delay_ms,
                                   uint64_t repeat_interval_ms) {
   MutexLock lock(queue_lock_);
-  if (!worker_.Joinable() && !terminating_) {
+  if (!worker_running_ && !terminating_) {
+    // A worker that ended for want of work has left its thread, or is about to: joining it
+    // waits for no lock of ours.
+    if (worker_.Joinable()) worker_.Join();
     worker_ = Thread(&Scheduler::WorkerRoutine, this);
+    worker_running_ = true;
   }
   auto request = std::make_unique<ScheduledRequest>();
   request->id = ++last_request_id_;
@@ -83,6 +87,7 @@ void Scheduler::Shutdown() {
     MutexLock lock(queue_lock_);
     if (terminating_) return;
     terminating_ = true;
+    shutdown_time_ = TickClockMilliseconds();
     // Taken out under the lock, joined outside it: the worker needs the lock to see the flag.
     worker = std::move(worker_);
   }
@@ -93,35 +98,41 @@ void Scheduler::Shutdown() {
 void Scheduler::WorkerRoutine(void* scheduler) { static_cast<Scheduler*>(scheduler)->WorkerLoop(); }
 
 void Scheduler::WorkerLoop() {
+  bool idle = false;  // Whether the last sleep passed with an empty queue and no wake-up.
   for (;;) {
     uint64_t now = 0;
     RequestPointer request;
-    int sleep_ms = -1;  // Without limit while the queue is empty.
+    int sleep_ms = idle_milliseconds_;
+    bool waiting_for_work = false;
     {
       MutexLock lock(queue_lock_);
       // Read under the lock: every request queued by now got its due time from an earlier
-      // reading, so one due at once is never taken for a later one (and then dropped by a
-      // shutdown that comes during the sleep).
+      // reading, so one due at once is never taken for a later one.
       now = TickClockMilliseconds();
-      if (!queue_.empty()) {
-        const uint64_t due_time = queue_.front()->due_time;
-        if (due_time > now) {
-          sleep_ms = static_cast<int>(
-              std::min<uint64_t>(due_time - now, static_cast<uint64_t>(kMaxWaitMilliseconds)));
-        } else {
-          request = PopRequest();
-        }
+      // The queue comes before the flag: a request due when shutdown began runs, even when the
+      // shutdown woke the worker from a sleep, and so does every one due by then.
+      const uint64_t run_until = terminating_ ? shutdown_time_ : now;
+      if (!queue_.empty() && queue_.front()->due_time <= run_until) {
+        request = PopRequest();
+      } else if (terminating_) {
+        return;
+      } else if (!queue_.empty()) {
+        sleep_ms = static_cast<int>(std::min<uint64_t>(
+            queue_.front()->due_time - now, static_cast<uint64_t>(kMaxWaitMilliseconds)));
+      } else if (idle) {
+        // Nothing to do for a while: the thread goes, and the next `Schedule` starts another.
+        worker_running_ = false;
+        return;
+      } else {
+        waiting_for_work = true;
       }
     }
 
     if (request == nullptr) {
-      Sleep(sleep_ms);
-      // The flag is looked at only after a sleep, so requests due when shutdown begins still
-      // run, one after another, before the worker ends.
-      MutexLock lock(queue_lock_);
-      if (terminating_) return;
+      idle = !Sleep(sleep_ms) && waiting_for_work;
       continue;
     }
+    idle = false;
 
     if (RunRequest(*request)) {
       // From the start of this run, not its end, so runs keep to their interval.
@@ -132,15 +143,12 @@ void Scheduler::WorkerLoop() {
   }
 }
 
-void Scheduler::Sleep(int milliseconds) {
-  if (milliseconds < 0) {
-    wake_up_.Wait();
-  } else {
-    static_cast<void>(wake_up_.TimedWait(milliseconds));
-  }
+bool Scheduler::Sleep(int milliseconds) {
+  const bool posted = wake_up_.TimedWait(milliseconds);
   // One wake-up serves every post made meanwhile; the queue is examined afresh anyway.
   while (wake_up_.TryWait()) {
   }
+  return posted;
 }
 
 bool Scheduler::RunRequest(ScheduledRequest& request) {

@@ -60,9 +60,11 @@ class RequestTicket {
 // of its own callbacks.
 //
 // Order: requests run one at a time in order of due time, then of scheduling. The worker is
-// started by the first `Schedule`. `Shutdown` (and destruction) lets every request that is
-// due by then run, drops the later ones without running them and joins the worker; a request
-// scheduled after that is kept but never runs.
+// started by the first `Schedule`; once its queue has stayed empty for the idle time it ends,
+// and the next `Schedule` starts another, so an owner that has nothing scheduled holds no
+// thread. `Shutdown` (and destruction) lets every request that is due by then run, whatever
+// the worker was doing, drops the later ones without running them and joins the worker; a
+// request scheduled after that is kept but never runs.
 //
 // Threads: `Schedule` and `Shutdown` may be called from any thread, `Schedule` also from a
 // callback; `Shutdown` never from a callback of the same scheduler. What a callback raises is
@@ -75,8 +77,10 @@ class RequestTicket {
 class Scheduler {
  public:
   static constexpr int kMaxWaitMilliseconds = 0x7fffffff;
+  // How long a worker waits with an empty queue before it ends.
+  static constexpr int kIdleMilliseconds = 1000;
 
-  Scheduler();
+  explicit Scheduler(int idle_milliseconds = kIdleMilliseconds);
   // Shuts down, then frees the requests still queued without running them.
   ~Scheduler();
 
@@ -108,14 +112,19 @@ class Scheduler {
   static void WorkerRoutine(void* scheduler);
   void WorkerLoop() EXCLUDES(queue_lock_);
   // Sleeps until the wake-up is posted or `milliseconds` (kMaxWaitMilliseconds at most) have
-  // passed; a negative value sleeps without limit. Then takes every other pending post.
-  void Sleep(int milliseconds);
+  // passed, then takes every other pending post. True when woken by a post.
+  bool Sleep(int milliseconds);
   // Runs `request` once if it may; true when it is to be queued again.
   static bool RunRequest(ScheduledRequest& request);
   void PushRequest(RequestPointer request) REQUIRES(queue_lock_);
   RequestPointer PopRequest() REQUIRES(queue_lock_);
 
+  const int idle_milliseconds_;
   Thread worker_ GUARDED_BY(queue_lock_);
+  // Whether the worker in `worker_` still runs its loop; once false its thread only ends.
+  bool worker_running_ GUARDED_BY(queue_lock_) = false;
+  // The tick time `Shutdown` began at: requests due by then still run.
+  uint64_t shutdown_time_ GUARDED_BY(queue_lock_) = 0;
   uint64_t last_request_id_ GUARDED_BY(queue_lock_) = 0;
   bool terminating_ GUARDED_BY(queue_lock_) = false;
   // A binary heap (std::push_heap order): front() is the request to run next.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "firebase/support/semaphore.h"
+#include "testing/thread_count.h"
 
 namespace firebase {
 namespace {
@@ -220,6 +221,107 @@ TEST(SchedulerTest, RequestDueWhenDestructionBeginsAlwaysRuns) {
       scheduler.Schedule([&ran] { ran = true; });
     }
     ASSERT_TRUE(ran) << "round " << round;
+  }
+}
+
+// Whatever the worker was doing when shutdown began, what was due by then runs. An idle
+// worker sleeps with an empty queue (and is woken by the request and the shutdown together),
+// a waiting one sleeps until a later request, a busy one runs a callback, and a worker that
+// has ended for want of work is started again by the request itself.
+TEST(SchedulerTest, RequestDueWhenShutdownBeginsRunsWhateverTheWorkerWasDoing) {
+  enum class State { kJustStarted, kIdle, kWaitingForALaterRequest, kBusy, kEndedForWantOfWork };
+  struct Case {
+    const char* name;
+    State state;
+  };
+  const Case cases[] = {
+      {"just started", State::kJustStarted},
+      {"idle", State::kIdle},
+      {"waiting for a later request", State::kWaitingForALaterRequest},
+      {"busy", State::kBusy},
+      {"ended for want of work", State::kEndedForWantOfWork},
+  };
+  constexpr int kIdleMs = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 20; ++round) {
+      RunLog log;
+      auto gate = std::make_shared<Semaphore>(0);
+      std::thread opener;
+      {
+        Scheduler scheduler(kIdleMs);
+        switch (c.state) {
+          case State::kJustStarted:
+            break;
+          case State::kIdle:
+            ASSERT_TRUE(RunMarker(scheduler));
+            std::this_thread::sleep_for(milliseconds(kIdleMs / 4));
+            break;
+          case State::kWaitingForALaterRequest:
+            scheduler.Schedule(log.Recorder("late"), 60000);
+            ASSERT_TRUE(RunMarker(scheduler));
+            break;
+          case State::kBusy: {
+            auto started = std::make_shared<Semaphore>(0);
+            scheduler.Schedule([started, gate] {
+              started->Post();
+              gate->Wait();
+            });
+            ASSERT_TRUE(started->TimedWait(kPatienceMs));
+            opener = std::thread([gate] {
+              std::this_thread::sleep_for(milliseconds(20));
+              gate->Post();
+            });
+            break;
+          }
+          case State::kEndedForWantOfWork:
+            ASSERT_TRUE(RunMarker(scheduler));
+            std::this_thread::sleep_for(milliseconds(kIdleMs * 3));
+            break;
+        }
+        scheduler.Schedule(log.Recorder("a"));
+        scheduler.Schedule(log.Recorder("b"));
+      }
+      if (opener.joinable()) opener.join();
+      ASSERT_EQ(log.names(), (std::vector<std::string>{"a", "b"})) << "round " << round;
+      if (c.state != State::kIdle && c.state != State::kWaitingForALaterRequest) break;
+    }
+  }
+}
+
+// Threads grow with busy schedulers, not with schedulers: each worker ends once it has had
+// nothing to do for the idle time, and the next request still runs, in order, on a new one.
+TEST(SchedulerTest, IdleWorkersEndAndLaterRequestsStillRunInOrder) {
+  constexpr int kIdleMs = 100;
+  constexpr int kSchedulers = 50;
+  const int before = testing_support::ThreadCount();
+  ASSERT_GT(before, 0);
+  // Every worker waits at a gate until all have started, so all of them are there at once.
+  auto gate = std::make_shared<Semaphore>(0);
+  auto started = std::make_shared<Semaphore>(0);
+  std::vector<std::unique_ptr<Scheduler>> schedulers;
+  for (int i = 0; i < kSchedulers; ++i) {
+    schedulers.push_back(std::make_unique<Scheduler>(kIdleMs));
+    schedulers.back()->Schedule([gate, started] {
+      started->Post();
+      gate->Wait();
+    });
+  }
+  for (int i = 0; i < kSchedulers; ++i) ASSERT_TRUE(started->TimedWait(kPatienceMs));
+  EXPECT_GE(testing_support::ThreadCount(), before + kSchedulers);
+  for (int i = 0; i < kSchedulers; ++i) gate->Post();
+  const Clock::time_point deadline = Clock::now() + milliseconds(kPatienceMs);
+  while (testing_support::ThreadCount() > before + 2 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_LE(testing_support::ThreadCount(), before + 2) << "idle workers have ended";
+
+  for (auto& scheduler : schedulers) {
+    RunLog log;
+    scheduler->Schedule(log.Recorder("second"), 30);
+    scheduler->Schedule(log.Recorder("first"));
+    ASSERT_TRUE(RunMarker(*scheduler, 60));
+    EXPECT_EQ(log.names(), (std::vector<std::string>{"first", "second"}));
   }
 }
 

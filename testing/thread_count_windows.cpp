@@ -1,0 +1,22 @@
+#include <tlhelp32.h>
+
+#include "firebase/support/windows_support.h"
+#include "testing/thread_count.h"
+
+namespace testing_support {
+
+int ThreadCount() {
+  firebase::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot.IsValid()) return -1;
+  const DWORD process = GetCurrentProcessId();
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry)) {
+    if (entry.th32OwnerProcessID == process) ++count;
+  }
+  return count;
+}
+
+}  // namespace testing_support
