@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 
 // The one UTF-8 <-> UTF-16 conversion of the Windows files: Utf8ToNative and NativeToUtf8.
@@ -26,6 +27,22 @@ inline HINSTANCE CurrentModule() {
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
       reinterpret_cast<LPCWSTR>(&CurrentModule), &module);
   return module;
+}
+
+// The system's text for an error code of GetLastError, in UTF-8, with the code beside it.
+inline std::string SystemErrorText(DWORD code = GetLastError()) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length > 0 ? NativeToUtf8(text, static_cast<int>(length)) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "system error";
+  return message + " (code " + std::to_string(code) + ")";
 }
 
 // Owns one kernel handle (mutex, semaphore, thread, file) and closes it when destroyed.

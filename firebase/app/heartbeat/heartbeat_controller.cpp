@@ -49,19 +49,22 @@ void HeartbeatController::RecordHeartbeatTask() {
   if (today.empty()) return;
   if (!last_logged_date_.empty() && !(last_logged_date_ < today)) return;
 
-  HeartbeatLog log;
-  if (!storage_.Load(&log)) return;
-  // A later date in the file means the clock went back: that day is recorded already.
-  if (!log.last_logged_date.empty() && !(log.last_logged_date < today)) {
-    last_logged_date_ = log.last_logged_date;
-    return;
-  }
-
-  log.last_logged_date = today;
-  std::vector<std::string>& dates = log.heartbeats[agent];
-  dates.push_back(today);
-  if (dates.size() > kMaxDatesPerAgent) dates.erase(dates.begin());
-  if (storage_.Save(log)) last_logged_date_ = today;
+  std::string logged_date;
+  const bool done = storage_.Update([&](HeartbeatLog* log) {
+    // A later date in the file means the clock went back, or another process of the app
+    // recorded today already.
+    if (!log->last_logged_date.empty() && !(log->last_logged_date < today)) {
+      logged_date = log->last_logged_date;
+      return false;
+    }
+    log->last_logged_date = today;
+    std::vector<std::string>& dates = log->heartbeats[agent];
+    dates.push_back(today);
+    if (dates.size() > kMaxDatesPerAgent) dates.erase(dates.begin());
+    logged_date = today;
+    return true;
+  });
+  if (done) last_logged_date_ = logged_date;
 }
 
 std::string HeartbeatController::TakeStoredHeartbeatsPayload() {
@@ -94,33 +97,40 @@ void HeartbeatController::PayloadTask(std::string* result) {
   const std::string today = date_provider_->CurrentDate();
   if (today == last_flushed_date_) return;
 
-  HeartbeatLog log;
-  if (!storage_.Load(&log) || log.heartbeats.empty()) return;
-  HeartbeatLog reset;
-  reset.last_logged_date = log.last_logged_date;
-  if (!storage_.Save(reset)) return;
+  HeartbeatLog taken;
+  const bool done = storage_.Update([&taken](HeartbeatLog* log) {
+    if (log->heartbeats.empty()) return false;
+    taken = std::move(*log);
+    *log = HeartbeatLog();
+    log->last_logged_date = taken.last_logged_date;
+    return true;
+  });
+  if (!done || taken.heartbeats.empty()) return;
 
   last_flushed_date_ = today;
-  *result = EncodePayload(log);
+  *result = EncodePayload(taken);
 }
 
 void HeartbeatController::TodaysUserAgentTask(std::string* result) {
   const std::string today = date_provider_->CurrentDate();
   if (today == last_flushed_date_ || today == last_today_flushed_date_) return;
 
-  HeartbeatLog log;
-  if (!storage_.Load(&log) || log.heartbeats.empty()) return;
-  for (auto& [agent, dates] : log.heartbeats) {
-    auto date = std::find(dates.begin(), dates.end(), today);
-    if (date == dates.end()) continue;
-    // The agent keeps its (possibly empty) list: its older dates still belong to it.
-    dates.erase(date);
-    if (!agent.empty() && storage_.Save(log)) {
-      last_today_flushed_date_ = today;
-      *result = agent;
+  std::string agent_taken;
+  const bool done = storage_.Update([&](HeartbeatLog* log) {
+    for (auto& [agent, dates] : log->heartbeats) {
+      auto date = std::find(dates.begin(), dates.end(), today);
+      if (date == dates.end()) continue;
+      // The agent keeps its (possibly empty) list: its older dates still belong to it.
+      dates.erase(date);
+      if (agent.empty()) return false;
+      agent_taken = agent;
+      return true;
     }
-    break;
-  }
+    return false;
+  });
+  if (!done || agent_taken.empty()) return;
+  last_today_flushed_date_ = today;
+  *result = agent_taken;
 }
 
 std::string HeartbeatController::EncodePayload(const HeartbeatLog& log) {

@@ -2,6 +2,8 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include <utility>
+
 #include "firebase/app/heartbeat/heartbeat_file_generated.h"
 
 namespace firebase {
@@ -34,21 +36,29 @@ std::vector<uint8_t> EncodeHeartbeatLog(const HeartbeatLog& log) {
 
 HeartbeatLog DecodeHeartbeatLog(const uint8_t* data, size_t size) {
   HeartbeatLog log;
-  if (data == nullptr) return log;
-  flatbuffers::Verifier verifier(data, size);
-  if (!heartbeat_file::VerifyLogBuffer(verifier)) return log;
+  static_cast<void>(DecodeHeartbeatLog(data, size, &log));
+  return log;
+}
 
+bool DecodeHeartbeatLog(const uint8_t* data, size_t size, HeartbeatLog* out) {
+  if (data == nullptr) return false;
+  flatbuffers::Verifier verifier(data, size);
+  if (!heartbeat_file::VerifyLogBuffer(verifier)) return false;
+
+  HeartbeatLog log;
   const heartbeat_file::Log* root = heartbeat_file::GetLog(data);
   if (root->latest_date() != nullptr) log.last_logged_date = root->latest_date()->str();
-  if (root->entries() == nullptr) return log;
-  for (const heartbeat_file::Entry* entry : *root->entries()) {
-    // The list exists even for an entry without dates: an agent may keep an empty list.
-    std::vector<std::string>& dates =
-        log.heartbeats[entry->agent() != nullptr ? entry->agent()->str() : std::string()];
-    if (entry->dates() == nullptr) continue;
-    for (const flatbuffers::String* date : *entry->dates()) dates.push_back(date->str());
+  if (root->entries() != nullptr) {
+    for (const heartbeat_file::Entry* entry : *root->entries()) {
+      // The list exists even for an entry without dates: an agent may keep an empty list.
+      std::vector<std::string>& dates =
+          log.heartbeats[entry->agent() != nullptr ? entry->agent()->str() : std::string()];
+      if (entry->dates() == nullptr) continue;
+      for (const flatbuffers::String* date : *entry->dates()) dates.push_back(date->str());
+    }
   }
-  return log;
+  *out = std::move(log);
+  return true;
 }
 
 }  // namespace firebase

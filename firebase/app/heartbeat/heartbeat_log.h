@@ -35,6 +35,10 @@ std::vector<uint8_t> EncodeHeartbeatLog(const HeartbeatLog& log);
 // reads as empty, and entries that repeat a user agent are merged in file order.
 HeartbeatLog DecodeHeartbeatLog(const uint8_t* data, size_t size);
 
+// The same, telling a buffer that verifies (true, `*log` replaced) from one that does not
+// (false, `*log` untouched), so that a damaged file is not mistaken for an empty history.
+[[nodiscard]] bool DecodeHeartbeatLog(const uint8_t* data, size_t size, HeartbeatLog* log);
+
 }  // namespace firebase
 
 #endif  // FIREBASE_APP_HEARTBEAT_HEARTBEAT_LOG_H_

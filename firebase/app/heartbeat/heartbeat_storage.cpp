@@ -1,10 +1,15 @@
 #include "firebase/app/heartbeat/heartbeat_storage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <random>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "firebase/app/heartbeat/file_lock.h"
 #include "firebase/app/heartbeat/shared_file.h"
 
 namespace firebase {
@@ -12,7 +17,12 @@ namespace {
 
 constexpr char kHeartbeatFolder[] = "firebase-heartbeat";
 constexpr char kFilePrefix[] = "heartbeats-";
+constexpr char kLockSuffix[] = ".lock";
+constexpr char kDamagedSuffix[] = ".damaged";
+// Older builds used the bare suffix as the name of their one temporary file.
 constexpr char kTemporarySuffix[] = ".tmp";
+// How often a new temporary name is tried when the one picked is taken.
+constexpr int kTemporaryNameTries = 16;
 // The fourteen characters a storage key loses.
 constexpr std::string_view kRemovedFromKey = "/\\?%*:|\"<>.,;=";
 
@@ -26,6 +36,22 @@ NativeString FindFilePath(const std::string& storage_key, const LoggerBase& logg
   if (folder.empty()) return NativeString();
   // Bytes that are not UTF-8 become U+FFFD rather than costing the app its file.
   return Utf8ToNative(folder + "/" + HeartbeatStorage::FileNameForKey(storage_key));
+}
+
+// A part of a file name that no other process picks at the same time: the name is created
+// exclusively anyway, so this only has to make a clash rare.
+std::string UniqueNamePart() {
+  uint64_t value =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    value ^= (static_cast<uint64_t>(device()) << 32) | device();
+  } catch (const std::exception&) {
+    // Without a random source the clock alone serves; a clash only costs another try.
+  }
+  char text[17];
+  std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
@@ -53,6 +79,45 @@ std::string HeartbeatStorage::FileNameForKey(const std::string& storage_key) {
 }
 
 bool HeartbeatStorage::Load(HeartbeatLog* log) const {
+  return Update([log](HeartbeatLog* loaded) {
+    *log = std::move(*loaded);
+    return false;
+  });
+}
+
+bool HeartbeatStorage::Save(const HeartbeatLog& log) const {
+  if (file_path_.empty()) {
+    logger_->LogError("Unable to open '%s' for writing.", Utf8Path().c_str());
+    return false;
+  }
+  const FileLock lock(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
+  if (!lock.locked()) {
+    logger_->LogError("Unable to lock '%s' for writing: %s.", Utf8Path().c_str(),
+                      lock.error_text().c_str());
+    return false;
+  }
+  SweepOnce();
+  return SaveLocked(EncodeHeartbeatLog(log));
+}
+
+bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& change) const {
+  if (file_path_.empty()) {
+    logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
+    return false;
+  }
+  const FileLock lock(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
+  if (!lock.locked()) {
+    logger_->LogError("Unable to lock '%s': %s.", Utf8Path().c_str(), lock.error_text().c_str());
+    return false;
+  }
+  SweepOnce();
+  HeartbeatLog log;
+  if (!LoadLocked(&log)) return false;
+  if (!change(&log)) return true;
+  return SaveLocked(EncodeHeartbeatLog(log));
+}
+
+bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
   UniqueFile file = OpenSharedFile(file_path_, "rb");
   if (file == nullptr) {
     logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
@@ -72,38 +137,83 @@ bool HeartbeatStorage::Load(HeartbeatLog* log) const {
   // file: taking it for one would make the next save drop the whole history.
   if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
       std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) {
-    logger_->LogError("Failed to read '%s'.", Utf8Path().c_str());
+    logger_->LogError("Failed to read '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
     return false;
   }
-  *log = DecodeHeartbeatLog(buffer.data(), buffer.size());
+  file.reset();
+  HeartbeatLog loaded;
+  if (buffer.empty()) {
+    *log = HeartbeatLog();
+    return true;
+  }
+  if (DecodeHeartbeatLog(buffer.data(), buffer.size(), &loaded)) {
+    *log = std::move(loaded);
+    return true;
+  }
+  if (!KeepDamagedFile()) return false;
+  *log = HeartbeatLog();
   return true;
 }
 
-bool HeartbeatStorage::Save(const HeartbeatLog& log) const {
-  const std::vector<uint8_t> bytes = EncodeHeartbeatLog(log);
-  // Without a path there is no folder for a temporary file either.
-  if (!file_path_.empty()) {
-    bool write_failed = false;
-    if (SaveByReplacing(bytes, &write_failed)) return true;
-    // Rewriting in place after a failed write (a full disk, say) would most likely fail the
-    // same way, and would cost the file its history.
-    if (write_failed) return false;
+bool HeartbeatStorage::KeepDamagedFile() const {
+  const NativeString aside = file_path_ + Utf8ToNative(kDamagedSuffix);
+  std::string error;
+  if (!ReplaceFileAtomically(file_path_, aside, &error)) {
+    logger_->LogError("'%s' is damaged and could not be moved aside: %s.", Utf8Path().c_str(),
+                      error.c_str());
+    return false;
   }
+  logger_->LogError("'%s' is damaged; it was kept as '%s' and a new history begins.",
+                    Utf8Path().c_str(), NativeToUtf8(aside).c_str());
+  // The file exists again at once, as after construction.
+  static_cast<void>(OpenSharedFile(file_path_, "ab"));
+  return true;
+}
+
+bool HeartbeatStorage::SaveLocked(const std::vector<uint8_t>& bytes) const {
+  const NativeString temporary_path = WriteTemporaryFile(bytes);
+  if (temporary_path.empty()) return false;
+  std::string error;
+  if (ReplaceFileAtomically(temporary_path, file_path_, &error)) return true;
+  RemoveFile(temporary_path);
+  // The whole new buffer was written, so the disk has room for it: rewriting in place is
+  // what is left when the system will not replace the file.
+  logger_->LogWarning("Unable to replace '%s' (%s); rewriting it in place.", Utf8Path().c_str(),
+                      error.c_str());
   return SaveInPlace(bytes);
 }
 
-bool HeartbeatStorage::SaveByReplacing(const std::vector<uint8_t>& bytes,
-                                       bool* write_failed) const {
-  const NativeString temporary_path = file_path_ + Utf8ToNative(kTemporarySuffix);
-  UniqueFile file = OpenSharedFile(temporary_path, "wb");
-  if (file == nullptr) return false;
-  bool written = WriteAll(file.get(), bytes);
-  written = FlushToDisk(file.get()) && written;
-  written = Close(std::move(file)) && written;
-  if (written && ReplaceFileAtomically(temporary_path, file_path_)) return true;
-  *write_failed = !written;
-  RemoveFile(temporary_path);
-  return false;
+NativeString HeartbeatStorage::WriteTemporaryFile(const std::vector<uint8_t>& bytes) const {
+  std::string error;
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    const NativeString path =
+        file_path_ + Utf8ToNative(kTemporarySuffix + ("-" + UniqueNamePart()));
+    UniqueFile file = CreateNewFile(path, &error);
+    if (file == nullptr) {
+      // Only a name that is taken is worth another try; anything else fails the same way.
+      std::error_code code;
+      if (std::filesystem::symlink_status(std::filesystem::path(path), code).type() ==
+          std::filesystem::file_type::not_found) {
+        break;
+      }
+      continue;
+    }
+    bool written = WriteAll(file.get(), bytes);
+    if (written) written = FlushToDisk(file.get());
+    if (!written) error = ErrnoText();
+    if (!Close(std::move(file)) && written) {
+      written = false;
+      error = ErrnoText();
+    }
+    if (written) return path;
+    RemoveFile(path);
+    logger_->LogError("Failed to write '%s': %s; '%s' is left as it was.",
+                      NativeToUtf8(path).c_str(), error.c_str(), Utf8Path().c_str());
+    return NativeString();
+  }
+  logger_->LogError("Unable to create a temporary file beside '%s': %s; it is left as it was.",
+                    Utf8Path().c_str(), error.c_str());
+  return NativeString();
 }
 
 bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
@@ -113,7 +223,35 @@ bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
     return false;
   }
   bool written = WriteAll(file.get(), bytes);
-  return Close(std::move(file)) && written;
+  written = Close(std::move(file)) && written;
+  if (!written)
+    logger_->LogError("Failed to write '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
+  return written;
+}
+
+void HeartbeatStorage::SweepOnce() const {
+  if (swept_) return;
+  swept_ = true;
+  RemoveLeftoverTemporaryFiles();
+}
+
+void HeartbeatStorage::RemoveLeftoverTemporaryFiles() const {
+  // Every save makes and replaces its temporary file under the lock, which is held now: any
+  // temporary file of ours here was left by a process that died while saving.
+  namespace fs = std::filesystem;
+  const fs::path file(file_path_);
+  const fs::path::string_type prefix = file.filename().native() + Utf8ToNative(kTemporarySuffix);
+  std::error_code error;
+  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const fs::path::string_type name = entry->path().filename().native();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code ignored;
+    const fs::file_type type = entry->symlink_status(ignored).type();
+    if (type == fs::file_type::regular || type == fs::file_type::symlink) {
+      fs::remove(entry->path(), ignored);
+    }
+  }
 }
 
 std::string HeartbeatStorage::Utf8Path() const { return NativeToUtf8(file_path_); }

@@ -1,11 +1,13 @@
 #ifndef FIREBASE_APP_HEARTBEAT_HEARTBEAT_STORAGE_H_
 #define FIREBASE_APP_HEARTBEAT_HEARTBEAT_STORAGE_H_
 
-// Errors: nothing throws; a failed operation returns false and logs its error through the
-// app's logger.
+// Errors: nothing throws; a failed operation returns false and logs its error, with the
+// system's reason where there is one, through the app's logger, once per failure.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "firebase/app/heartbeat/heartbeat_log.h"
 #include "firebase/app/logger.h"
@@ -19,18 +21,30 @@ namespace firebase {
 // (see heartbeat_log.h) and is read and written whole.
 //
 // Owned by the app's heartbeat controller; built on the thread that creates the app, then
-// used only by the controller's worker, one operation at a time. It has no lock: other
-// processes of the same app share the file without coordination.
+// used only by the controller's worker, one operation at a time.
+//
+// Other processes of the same app (a second instance of the program) share the file. Every
+// operation runs under an advisory lock on the file's name with ".lock" (a `FileLock`, waited
+// for at most `kLockWaitMilliseconds`; the operation fails when it is not had), so that one
+// process's load-modify-save never overlaps another's: use `Update` for one.
 //
 // Saving never leaves a partly written file in place: the new buffer goes to a temporary file
-// beside it (the file's name and ".tmp", which no storage key can produce because keys lose
-// their full stops), reaches the disk, and then replaces the file in one step. Only when the
-// system refuses that step (on Windows while another process has the file open) is the file
-// rewritten in place. A temporary file left by a crash is overwritten by the next save.
+// of its own beside it (the file's name, ".tmp-" and a unique part; no storage key can produce
+// such a name because keys lose their full stops), created exclusively and never through a
+// link, reaches the disk, and then replaces the file in one step. Only when the system refuses
+// that step (on Windows while another process has the file open) is the file rewritten in
+// place; never when the temporary file could not be made or written, which leaves the file as
+// it was. Temporary files left by a process that died while saving go with the storage's first
+// operation.
+//
+// A non-empty file that does not verify is not written over: it is moved aside to the file's
+// name with ".damaged" (replacing an earlier one) and logged, and the history starts anew.
 class HeartbeatStorage {
  public:
   // Files larger than this are refused rather than read.
   static constexpr int64_t kMaxFileSize = 512000;
+  // How long an operation waits for another process's operation on the same file.
+  static constexpr int kLockWaitMilliseconds = 5000;
 
   // Finds the file's path (creating its folder) and makes sure the file exists. A folder that
   // cannot be found or made is logged and leaves the path empty: every later operation then
@@ -40,13 +54,17 @@ class HeartbeatStorage {
   HeartbeatStorage(const HeartbeatStorage&) = delete;
   HeartbeatStorage& operator=(const HeartbeatStorage&) = delete;
 
-  // Reads the file into `*log`. True when the file could be opened, sized and read: `*log`
-  // then holds its content, or an empty record when the content is not a valid buffer. False,
-  // with `*log` unchanged, when it could not (logged).
+  // Reads the file into `*log`. True when the file could be read: `*log` then holds its
+  // content, or an empty record when the file is empty or was damaged (and has been moved
+  // aside). False, with `*log` unchanged, when it could not (logged).
   [[nodiscard]] bool Load(HeartbeatLog* log) const;
 
   // Replaces the file's content with `log`. True when the whole buffer was written.
   [[nodiscard]] bool Save(const HeartbeatLog& log) const;
+
+  // Loads the file, lets `change` modify the record, and saves it when `change` returns true,
+  // all under the lock. True when the record was loaded and, if `change` asked, saved.
+  [[nodiscard]] bool Update(const std::function<bool(HeartbeatLog* log)>& change) const;
 
   // The file's path; empty when no folder could be found.
   const NativeString& file_path() const { return file_path_; }
@@ -55,15 +73,25 @@ class HeartbeatStorage {
   static std::string FileNameForKey(const std::string& storage_key);
 
  private:
-  // Writes `bytes` to the temporary file and puts it in the file's place. False when that
-  // could not be done; `*write_failed` then tells whether the bytes failed to reach the
-  // temporary file (rather than the file not opening or the replace being refused).
-  bool SaveByReplacing(const std::vector<uint8_t>& bytes, bool* write_failed) const;
+  // The steps of the operations, run while the lock is held.
+  bool LoadLocked(HeartbeatLog* log) const;
+  bool SaveLocked(const std::vector<uint8_t>& bytes) const;
+  // Moves a file that does not verify out of the way; false (logged) when it cannot.
+  bool KeepDamagedFile() const;
+  // Writes `bytes` to a new temporary file; empty (logged) when that fails.
+  NativeString WriteTemporaryFile(const std::vector<uint8_t>& bytes) const;
   bool SaveInPlace(const std::vector<uint8_t>& bytes) const;
+  // Removes temporary files left by processes that died while saving, at the first operation
+  // of this storage (under the lock, when no other save is under way).
+  void SweepOnce() const;
+  void RemoveLeftoverTemporaryFiles() const;
   std::string Utf8Path() const;
 
   NativeString file_path_;
   const LoggerBase* logger_;
+  // Whether temporary files of earlier processes have been looked for; touched by the
+  // operations only, which run one at a time.
+  mutable bool swept_ = false;
 };
 
 }  // namespace firebase

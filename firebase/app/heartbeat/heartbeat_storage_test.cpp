@@ -58,6 +58,9 @@ class HeartbeatStorageTest : public ::testing::Test {
   std::string Utf8FileOf(const std::string& key) const {
     return app_data_.Utf8Path() + "/firebase-heartbeat/" + HeartbeatStorage::FileNameForKey(key);
   }
+  fs::path DamagedOf(const std::string& key) const {
+    return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key) + ".damaged");
+  }
   fs::path TemporaryOf(const std::string& key) const {
     return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key) + ".tmp");
   }
@@ -171,7 +174,9 @@ TEST_F(HeartbeatStorageTest, EncodedBytesKeepTheStoredFormat) {
   EXPECT_EQ(DecodeHeartbeatLog(expected.data(), expected.size()), log);
 }
 
-TEST_F(HeartbeatStorageTest, ContentThatIsNotABufferReadsAsAnEmptyRecord) {
+// A damaged file costs nothing but the damage: its bytes are kept aside, untouched, and a new
+// history begins in the file's place.
+TEST_F(HeartbeatStorageTest, ContentThatIsNotABufferIsKeptAsideAndANewHistoryBegins) {
   std::mt19937 random(8);
   std::string eleven(11, '\0');
   for (char& c : eleven) c = static_cast<char>(random());
@@ -197,13 +202,32 @@ TEST_F(HeartbeatStorageTest, ContentThatIsNotABufferReadsAsAnEmptyRecord) {
       {"512000 bytes", std::string(512000, '\x01')},
   };
   HeartbeatStorage storage(".app", logger_);
+  const std::string path = Utf8FileOf(".app");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    log_.Clear();
     WriteBytes(FileOf(".app"), c.bytes);
     HeartbeatLog log = TwoAgents();
     ASSERT_TRUE(storage.Load(&log));
     EXPECT_EQ(log, HeartbeatLog());
+    EXPECT_EQ(ReadBytes(DamagedOf(".app")), c.bytes);
+    EXPECT_EQ(ReadBytes(FileOf(".app")), "");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"'" + path + "' is damaged; it was kept as '" +
+                                                 path + ".damaged' and a new history begins."});
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, TwoAgents());
+    EXPECT_EQ(ReadBytes(DamagedOf(".app")), c.bytes) << "a save leaves the damaged copy alone";
   }
+}
+
+// An empty file is an empty history, not a damaged one (the constructor makes one).
+TEST_F(HeartbeatStorageTest, EmptyFileIsAnEmptyHistory) {
+  HeartbeatStorage storage(".app", logger_);
+  HeartbeatLog log = TwoAgents();
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, HeartbeatLog());
+  EXPECT_FALSE(fs::exists(DamagedOf(".app")));
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -384,7 +408,9 @@ TEST_F(HeartbeatStorageTest, DamagedBuffersDecodeSafely) {
     }
   }
   EXPECT_GT(accepted, 0) << "some damage leaves a valid buffer";
-  EXPECT_TRUE(Errors().empty());
+  for (const std::string& error : Errors()) {
+    EXPECT_NE(error.find("is damaged; it was kept as"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "firebase/app/heartbeat/shared_file.h"
 
@@ -63,6 +64,24 @@ UniqueFile OpenSharedFile(const NativeString& path, const char* mode) {
   return file;
 }
 
+UniqueFile CreateNewFile(const NativeString& path, std::string* error) {
+  // O_EXCL with O_CREAT never follows a link, not even one that leads nowhere.
+  ScopedDescriptor descriptor(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (descriptor.get() < 0) {
+    *error = ErrnoText();
+    return nullptr;
+  }
+  UniqueFile file(fdopen(descriptor.get(), "wb"));
+  if (file == nullptr) {
+    *error = ErrnoText();
+    unlink(path.c_str());
+    return nullptr;
+  }
+  descriptor.Release();
+  return file;
+}
+
 int64_t SeekToEndAndTell(std::FILE* file) {
   if (fseeko(file, 0, SEEK_END) != 0) return -1;
   return static_cast<int64_t>(ftello(file));
@@ -70,10 +89,15 @@ int64_t SeekToEndAndTell(std::FILE* file) {
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
-bool ReplaceFileAtomically(const NativeString& source, const NativeString& target) {
-  return rename(source.c_str(), target.c_str()) == 0;
+bool ReplaceFileAtomically(const NativeString& source, const NativeString& target,
+                           std::string* error) {
+  if (rename(source.c_str(), target.c_str()) == 0) return true;
+  *error = ErrnoText();
+  return false;
 }
 
 void RemoveFile(const NativeString& path) { unlink(path.c_str()); }
+
+std::string ErrnoText() { return std::generic_category().message(errno); }
 
 }  // namespace firebase

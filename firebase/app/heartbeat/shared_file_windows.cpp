@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <io.h>
 #include <share.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "firebase/app/heartbeat/shared_file.h"
 #include "firebase/support/windows_support.h"
@@ -14,6 +17,32 @@ UniqueFile OpenSharedFile(const NativeString& path, const char* mode) {
   return UniqueFile(_wfsopen(path.c_str(), wide_mode.c_str(), _SH_DENYNO));
 }
 
+UniqueFile CreateNewFile(const NativeString& path, std::string* error) {
+  // CREATE_NEW fails on anything already there, a symbolic link included.
+  ScopedHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.IsValid()) {
+    *error = SystemErrorText();
+    return nullptr;
+  }
+  const int descriptor =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    *error = ErrnoText();
+    handle.Reset();
+    DeleteFileW(path.c_str());
+    return nullptr;
+  }
+  handle.Release();  // The descriptor owns it now.
+  UniqueFile file(_fdopen(descriptor, "wb"));
+  if (file == nullptr) {
+    *error = ErrnoText();
+    _close(descriptor);
+    DeleteFileW(path.c_str());
+  }
+  return file;
+}
+
 int64_t SeekToEndAndTell(std::FILE* file) {
   if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
   return _ftelli64(file);
@@ -21,11 +50,18 @@ int64_t SeekToEndAndTell(std::FILE* file) {
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
-bool ReplaceFileAtomically(const NativeString& source, const NativeString& target) {
-  return MoveFileExW(source.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool ReplaceFileAtomically(const NativeString& source, const NativeString& target,
+                           std::string* error) {
+  if (MoveFileExW(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  *error = SystemErrorText();
+  return false;
 }
 
 void RemoveFile(const NativeString& path) { DeleteFileW(path.c_str()); }
+
+std::string ErrnoText() { return std::generic_category().message(errno); }
 
 }  // namespace firebase
