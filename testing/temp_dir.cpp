@@ -63,4 +63,10 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   fs::current_path(previous_, error);
 }
 
+std::filesystem::path MemoryFolder() {
+  std::error_code error;
+  return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::path();
+}
+
 }  // namespace testing_support

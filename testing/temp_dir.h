@@ -30,6 +30,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A folder in memory where the system has one (/dev/shm), else empty (the system's temporary
+// folder then serves): for tests that save many times, where reaching a real disk each time
+// would take most of the test's time.
+std::filesystem::path MemoryFolder();
+
 // Switches the process's current working directory to `path` and back on destruction.
 class ScopedCurrentDir {
  public:

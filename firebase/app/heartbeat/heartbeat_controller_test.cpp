@@ -22,6 +22,8 @@
 #include "firebase/support/semaphore.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
+#include "testing/temp_dir.h"
+#include "testing/thread_count.h"
 
 namespace firebase {
 
@@ -130,6 +132,65 @@ TEST_F(HeartbeatControllerTest, FirstRecordingStoresTodayForTheCurrentUserAgent)
   expected.last_logged_date = "2024-03-07";
   expected.heartbeats[kAgentA] = {"2024-03-07"};
   EXPECT_EQ(Stored(), expected);
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+}
+
+// The app may go right after it recorded, whatever its worker was doing: that day still
+// reaches the file. Idle: the worker sleeps with nothing to do; ended: it has gone for want of
+// work and the recording starts a new one.
+TEST_F(HeartbeatControllerTest, RecordingRightBeforeDestructionReachesTheFile) {
+  struct Case {
+    const char* name;
+    int wait_ms;
+  };
+  const Case cases[] = {
+      {"worker busy a moment ago", 0},
+      {"worker idle", Scheduler::kIdleMilliseconds / 10},
+      {"worker ended", Scheduler::kIdleMilliseconds * 3},
+  };
+  int day = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = NewController();
+    dates_.Set(Day(day));
+    Record(*controller);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.wait_ms));
+    dates_.Set(Day(++day));
+    controller->RecordHeartbeat();
+    controller.reset();
+    EXPECT_EQ(Stored().last_logged_date, Day(day));
+    ++day;
+  }
+}
+
+// Threads grow with the apps that are busy, not with the apps: once every controller has
+// recorded and gone idle, the process has about as many threads as before they existed.
+TEST_F(HeartbeatControllerTest, IdleControllersHoldNoThreads) {
+  constexpr int kControllers = 1000;
+  ScopedAppDataFolder in_memory(testing_support::MemoryFolder());
+  const int before = testing_support::ThreadCount();
+  ASSERT_GT(before, 0);
+  std::vector<std::unique_ptr<HeartbeatController>> controllers;
+  for (int i = 0; i < kControllers; ++i) {
+    controllers.push_back(
+        std::make_unique<HeartbeatController>("app-" + std::to_string(i), logger_, dates_));
+    controllers.back()->RecordHeartbeat();
+  }
+  for (auto& controller : controllers) {
+    ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (testing_support::ThreadCount() > before + 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_LE(testing_support::ThreadCount(), before + 2);
+  // And each still works: the next recording runs on a new worker.
+  dates_.Set(Day(30));
+  for (int i = 0; i < kControllers; i += 100) Record(*controllers[i]);
+  HeartbeatLog log;
+  ASSERT_TRUE(HeartbeatStorage("app-900", logger_).Load(&log));
+  EXPECT_EQ(log.last_logged_date, Day(30));
   EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
 }
 

@@ -32,6 +32,7 @@
 #include "firebase/app/heartbeat/heartbeat_storage.h"
 #include "firebase/app/logger.h"
 #include "testing/app_data_folder.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -50,8 +51,7 @@ constexpr int kUnprivilegedUser = 65534;
 std::filesystem::path WorkFolder() {
   // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing changes the environment meanwhile.
   if (const char* folder = std::getenv("TARVEL_HEARTBEAT_KILL_FOLDER")) return folder;
-  std::error_code error;
-  return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "";
+  return testing_support::MemoryFolder();
 }
 
 int KillCount() {

@@ -32,13 +32,6 @@ constexpr int kProcessCounts[] = {2};
 constexpr int kProcessCounts[] = {2, 4, 8};
 #endif
 
-// Memory, where there is a folder of it: each save reaches the disk before the next, and on a
-// disk that alone takes most of the test's time.
-fs::path FastFolder() {
-  std::error_code error;
-  return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::path();
-}
-
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -48,7 +41,7 @@ TEST(HeartbeatStorageProcessesTest, ProcessesRecordingIntoOneFileLoseNothing) {
   for (const int processes : kProcessCounts) {
     SCOPED_TRACE(std::to_string(processes) + " processes");
     // Reaches the children through the environment (or, on Windows, the shared Wine prefix).
-    testing_support::ScopedAppDataFolder app_data(FastFolder());
+    testing_support::ScopedAppDataFolder app_data(testing_support::MemoryFolder());
     testing_support::TempDir work;
     Logger logger(&SystemLogger::GetInstance());
     HeartbeatStorage storage(kKey, logger);
