@@ -1,6 +1,9 @@
-#include <tlhelp32.h>
-
+// clang-format off
+// <windows.h> first: the system headers after it build on it.
 #include "firebase/support/windows_support.h"
+#include <tlhelp32.h>
+// clang-format on
+
 #include "testing/thread_count.h"
 
 namespace testing_support {
