@@ -22,6 +22,7 @@ SpawnedProcess::SpawnedProcess(const std::string& program,
   std::vector<std::string> texts = {program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   if (posix_spawn(&native_->pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -90,14 +91,8 @@ bool HeartbeatStorage::Save(const HeartbeatLog& log) const {
     logger_->LogError("Unable to open '%s' for writing.", Utf8Path().c_str());
     return false;
   }
-  const FileLock lock(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
-  if (!lock.locked()) {
-    logger_->LogError("Unable to lock '%s' for writing: %s.", Utf8Path().c_str(),
-                      lock.error_text().c_str());
-    return false;
-  }
-  SweepOnce();
-  return SaveLocked(EncodeHeartbeatLog(log));
+  const std::unique_ptr<FileLock> lock = Lock();
+  return lock != nullptr && SaveLocked(EncodeHeartbeatLog(log));
 }
 
 bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& change) const {
@@ -105,16 +100,26 @@ bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& chan
     logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
     return false;
   }
-  const FileLock lock(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
-  if (!lock.locked()) {
-    logger_->LogError("Unable to lock '%s': %s.", Utf8Path().c_str(), lock.error_text().c_str());
-    return false;
-  }
-  SweepOnce();
+  const std::unique_ptr<FileLock> lock = Lock();
+  if (lock == nullptr) return false;
   HeartbeatLog log;
   if (!LoadLocked(&log)) return false;
   if (!change(&log)) return true;
   return SaveLocked(EncodeHeartbeatLog(log));
+}
+
+std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
+  auto lock =
+      std::make_unique<FileLock>(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
+  if (!lock->locked()) {
+    logger_->LogError("Unable to lock '%s': %s.", Utf8Path().c_str(), lock->error_text().c_str());
+    return nullptr;
+  }
+  if (!swept_) {
+    swept_ = true;
+    RemoveLeftoverTemporaryFiles();
+  }
+  return lock;
 }
 
 bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
@@ -186,8 +191,7 @@ bool HeartbeatStorage::SaveLocked(const std::vector<uint8_t>& bytes) const {
 NativeString HeartbeatStorage::WriteTemporaryFile(const std::vector<uint8_t>& bytes) const {
   std::string error;
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-    const NativeString path =
-        file_path_ + Utf8ToNative(kTemporarySuffix + ("-" + UniqueNamePart()));
+    NativeString path = file_path_ + Utf8ToNative(kTemporarySuffix + ("-" + UniqueNamePart()));
     UniqueFile file = CreateNewFile(path, &error);
     if (file == nullptr) {
       // Only a name that is taken is worth another try; anything else fails the same way.
@@ -227,12 +231,6 @@ bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
   if (!written)
     logger_->LogError("Failed to write '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
   return written;
-}
-
-void HeartbeatStorage::SweepOnce() const {
-  if (swept_) return;
-  swept_ = true;
-  RemoveLeftoverTemporaryFiles();
 }
 
 void HeartbeatStorage::RemoveLeftoverTemporaryFiles() const {

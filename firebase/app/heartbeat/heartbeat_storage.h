@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "firebase/support/filesystem.h"
 
 namespace firebase {
+
+class FileLock;
 
 // Keeps one app's logged heartbeats in a file of its own: "heartbeats-" and the app's storage
 // key (without the characters / \ ? % * : | " < > . , ; =) in the folder "firebase-heartbeat"
@@ -81,9 +84,10 @@ class HeartbeatStorage {
   // Writes `bytes` to a new temporary file; empty (logged) when that fails.
   NativeString WriteTemporaryFile(const std::vector<uint8_t>& bytes) const;
   bool SaveInPlace(const std::vector<uint8_t>& bytes) const;
-  // Removes temporary files left by processes that died while saving, at the first operation
-  // of this storage (under the lock, when no other save is under way).
-  void SweepOnce() const;
+  // Takes the lock file's lock; null (logged) when it is not had in time. The first time, also
+  // removes temporary files left by processes that died while saving (no other save is under
+  // way while the lock is held).
+  std::unique_ptr<FileLock> Lock() const;
   void RemoveLeftoverTemporaryFiles() const;
   std::string Utf8Path() const;
 
