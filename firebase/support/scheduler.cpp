@@ -62,9 +62,6 @@ RequestTicket Scheduler::Schedule(std::unique_ptr<Callback> callback, uint64_t d
                                   uint64_t repeat_interval_ms) {
   MutexLock lock(queue_lock_);
   if (!worker_running_ && !terminating_) {
-    // A worker that ended for want of work has left its thread, or is about to: joining it
-    // waits for no lock of ours.
-    if (worker_.Joinable()) worker_.Join();
     worker_ = Thread(&Scheduler::WorkerRoutine, this);
     worker_running_ = true;
   }
@@ -121,7 +118,10 @@ void Scheduler::WorkerLoop() {
             queue_.front()->due_time - now, static_cast<uint64_t>(kMaxWaitMilliseconds)));
       } else if (idle) {
         // Nothing to do for a while: the thread goes, and the next `Schedule` starts another.
+        // Detached, so that its stack goes with it rather than waiting for a join that may
+        // never come; from the unlock on, it touches nothing of the scheduler's.
         worker_running_ = false;
+        worker_.Detach();
         return;
       } else {
         waiting_for_work = true;

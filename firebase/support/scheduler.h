@@ -121,7 +121,7 @@ class Scheduler {
 
   const int idle_milliseconds_;
   Thread worker_ GUARDED_BY(queue_lock_);
-  // Whether the worker in `worker_` still runs its loop; once false its thread only ends.
+  // Whether a worker runs its loop. One that ended for want of work has detached its thread.
   bool worker_running_ GUARDED_BY(queue_lock_) = false;
   // The tick time `Shutdown` began at: requests due by then still run.
   uint64_t shutdown_time_ GUARDED_BY(queue_lock_) = 0;
