@@ -516,7 +516,9 @@ class JsonReader {
     if (integral) {
       int64_t integer = 0;
       std::from_chars_result result = std::from_chars(number, pos_, integer);
-      if (result.ec == std::errc() && result.ptr == pos_) {
+      // "-0" is the floating negative zero, which the writer writes so: an integer has no sign
+      // for zero.
+      if (result.ec == std::errc() && result.ptr == pos_ && !(negative && integer == 0)) {
         *value = Variant(integer);
         return true;
       }

@@ -51,7 +51,7 @@ constexpr int kMaxVariantNestingDepth = 64;
 // (logged with what and where). Strict RFC 8259: no comments, trailing commas, unquoted names,
 // leading zeros or "+", bare dots, infinities or NaN; strings of UTF-8, standard escapes only,
 // escaped surrogates only in pairs; names unique within an object. Integers that fit 64 bits
-// become integers, others and every number with a fraction or exponent floating values; a
+// become integers; others, "-0", and numbers with a fraction or exponent floating values. A
 // number beyond the floating range is refused, one below it reads as zero. Containers nest at
 // most kMaxVariantNestingDepth deep. Strings and names keep every character, zeros included.
 [[nodiscard]] Variant ParseJsonText(const char* text);

@@ -456,7 +456,7 @@ TEST(ParseJsonTextTest, NumbersKeepTheirValues) {
   };
   const Case cases[] = {
       {"0", Variant(0)},
-      {"-0", Variant(0)},
+      {"-0", Variant(-0.0)},
       {"9223372036854775807", Variant(INT64_MAX)},
       {"-9223372036854775808", Variant(INT64_MIN)},
       // Integers beyond 64 bits keep their magnitude as floating values.
@@ -484,7 +484,14 @@ TEST(ParseJsonTextTest, NumbersKeepTheirValues) {
     EXPECT_EQ(value.type(), c.value.type());
     EXPECT_TRUE(capture.entries().empty());
   }
-  EXPECT_TRUE(std::signbit(ParseJsonText("-0.0").double_value()));
+  // Negative zero keeps its sign, so that what the writer makes of it reads back the same.
+  for (const char* text : {"-0", "-0.0", "-0e5"}) {
+    SCOPED_TRACE(text);
+    Variant zero = ParseJsonText(text);
+    ASSERT_TRUE(zero.is_double());
+    EXPECT_TRUE(std::signbit(zero.double_value()));
+    EXPECT_EQ(WriteJsonText(zero), "-0");
+  }
   EXPECT_TRUE(std::signbit(ParseJsonText("-1e-400").double_value()));
 }
 
