@@ -1,6 +1,6 @@
 // Heartbeat payload text: base64 in either alphabet around a gzip member. Nothing may crash,
 // read out of bounds or decompress beyond the decoder's limit; a payload we make from the
-// same bytes must decode again.
+// same bytes must decode again, to JSON text.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "firebase/app/heartbeat/heartbeat_controller.h"
+#include "firebase/support/variant_conversions.h"
 #include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
@@ -31,6 +32,9 @@ TARVEL_FUZZ_TARGET(Payload) {
   }
   const std::string payload = HeartbeatController::EncodePayload(log);
   if (payload.size() > HeartbeatController::kMaxPayloadLength) std::abort();
-  if (!payload.empty() && HeartbeatController::DecodePayload(payload).empty()) std::abort();
+  if (payload.empty()) return 0;
+  // Whatever bytes the agent and dates hold, the payload carries JSON text.
+  const std::string json = HeartbeatController::DecodePayload(payload);
+  if (json.empty() || firebase::ParseJsonText(json.c_str()).is_null()) std::abort();
   return 0;
 }

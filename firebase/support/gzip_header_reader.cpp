@@ -1,5 +1,7 @@
 #include "firebase/support/gzip_header_reader.h"
 
+#include <zlib.h>
+
 #include "firebase/support/failed_check.h"
 
 namespace firebase {
@@ -10,6 +12,13 @@ constexpr uint8_t kFlagExtra = 0x04;
 constexpr uint8_t kFlagName = 0x08;
 constexpr uint8_t kFlagComment = 0x10;
 constexpr uint8_t kOptionalFlags = kFlagHeaderCrc | kFlagExtra | kFlagName | kFlagComment;
+// A member that sets them may carry fields that we would not know how to skip.
+constexpr uint8_t kReservedFlags = 0xE0;
+
+uint32_t AddToCrc(uint32_t crc, const uint8_t* from, const uint8_t* to) {
+  if (from == to) return crc;
+  return static_cast<uint32_t>(crc32(crc, from, static_cast<uInt>(to - from)));
+}
 
 }  // namespace
 
@@ -17,6 +26,7 @@ void GzipHeaderReader::Reset() {
   state_ = kId1;
   flags_ = 0;
   extra_length_ = 0;
+  crc_ = static_cast<uint32_t>(crc32(0, Z_NULL, 0));
 }
 
 GzipHeaderReader::Status GzipHeaderReader::ReadMore(const uint8_t* inbuf, int inbuf_len,
@@ -27,6 +37,9 @@ GzipHeaderReader::Status GzipHeaderReader::ReadMore(const uint8_t* inbuf, int in
   }
   const uint8_t* pos = inbuf;
   const uint8_t* end = inbuf_len == 0 ? inbuf : inbuf + inbuf_len;
+  // The bytes of this piece that the header CRC covers start here (null once the header CRC
+  // itself is being read); they are added to the running CRC in one step, not byte by byte.
+  const uint8_t* summed_from = state_ == kHeaderCrc1 ? nullptr : pos;
   // Each pass either consumes one byte or moves past a field that is absent; the loop stops
   // when the header is complete or the input runs out in a state that needs a byte.
   while (state_ != kDone) {
@@ -81,6 +94,7 @@ GzipHeaderReader::Status GzipHeaderReader::ReadMore(const uint8_t* inbuf, int in
         state_ = kFlags;
         break;
       case kFlags:
+        if ((byte & kReservedFlags) != 0) return kInvalidHeader;
         flags_ = byte & kOptionalFlags;
         state_ = kModificationTime0;
         break;
@@ -108,9 +122,14 @@ GzipHeaderReader::Status GzipHeaderReader::ReadMore(const uint8_t* inbuf, int in
         }
         break;
       case kHeaderCrc0:
+        // The header CRC is the low half of the CRC-32 of every header byte before it.
+        crc_ = AddToCrc(crc_, summed_from, pos - 1);
+        summed_from = nullptr;
+        if (byte != (crc_ & 0xFF)) return kInvalidHeader;
         state_ = kHeaderCrc1;
         break;
       case kHeaderCrc1:
+        if (byte != ((crc_ >> 8) & 0xFF)) return kInvalidHeader;
         flags_ &= static_cast<uint8_t>(~kFlagHeaderCrc);
         state_ = kDone;
         break;
@@ -120,6 +139,7 @@ GzipHeaderReader::Status GzipHeaderReader::ReadMore(const uint8_t* inbuf, int in
         break;
     }
   }
+  if (summed_from != nullptr) crc_ = AddToCrc(crc_, summed_from, pos);
   if (state_ >= kExtraLengthLow && flags_ == 0) {
     if (header_end != nullptr) *header_end = pos;
     return kCompleteHeader;

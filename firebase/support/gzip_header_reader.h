@@ -7,8 +7,9 @@ namespace firebase {
 
 // Reads the header of a gzip member (RFC 1952) incrementally, so that it may arrive in any
 // number of pieces: identification, method, flags, time, extra flags and operating system,
-// then the optional extra field, file name, comment and header CRC, which it skips. The
-// header CRC is not checked; reserved flag bits are ignored.
+// then the optional extra field, file name, comment and header CRC, which it skips. A header
+// whose reserved flag bits are set, or whose header CRC does not match the header's bytes, is
+// not a gzip member (RFC 1952 refuses both).
 //
 // Owned by one `ZLib` (or one caller); not shared between threads. `Reset` before reading the
 // next member. Errors: a negative length is a misuse reported as a failed check
@@ -55,6 +56,7 @@ class GzipHeaderReader {
   int state_;
   uint8_t flags_;  // The optional parts (FEXTRA, FNAME, FCOMMENT, FHCRC) still to skip.
   uint16_t extra_length_;
+  uint32_t crc_;  // CRC-32 of the header bytes before the header CRC, read so far.
 };
 
 }  // namespace firebase

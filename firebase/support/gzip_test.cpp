@@ -66,6 +66,14 @@ uint32_t Crc32(const Bytes& data) {
       crc32(crc32(0, Z_NULL, 0), data.data(), static_cast<uInt>(data.size())));
 }
 
+// `header` followed by its header CRC: the low half of the CRC-32 of its bytes.
+Bytes WithHeaderCrc(Bytes header) {
+  uint32_t crc = Crc32(header);
+  header.push_back(static_cast<uint8_t>(crc));
+  header.push_back(static_cast<uint8_t>(crc >> 8));
+  return header;
+}
+
 void AppendLittleEndian32(uint32_t value, Bytes* out) {
   for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -188,6 +196,12 @@ TEST_F(GzipTest, DamagedMembersGiveDataErrorAndLeaveTheObjectUsable) {
   cases.push_back({"not gzip", RandomBytes(100, 3)});
   cases.push_back({"other method", good});
   cases.back().member[2] = 7;
+  cases.push_back({"reserved flag", good});
+  cases.back().member[3] = 0x80;
+  Bytes with_header_crc = WithHeaderCrc({0x1F, 0x8B, 8, 0x02, 0, 0, 0, 0, 2, 0xFF});
+  with_header_crc.insert(with_header_crc.end(), good.begin() + 10, good.end());
+  cases.push_back({"wrong header CRC", with_header_crc});
+  cases.back().member[11] ^= 0x80;
   for (size_t cut = 0; cut < good.size(); ++cut) {
     cases.push_back({"cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + cut)});
   }
@@ -252,24 +266,23 @@ TEST_F(GzipTest, MembersWithEveryOptionalHeaderFieldAreRead) {
   Bytes trailer(ours.end() - 8, ours.end());
   struct Case {
     const char* name;
-    uint8_t flags;
-    Bytes fields;
+    Bytes header;
   };
   const Case cases[] = {
-      {"name", 0x08, TextBytes(std::string("payload.json") + '\0')},
-      {"comment", 0x10, TextBytes(std::string("a comment") + '\0')},
-      {"extra", 0x04, {3, 0, 'a', 'b', 'c'}},
-      {"empty extra", 0x04, {0, 0}},
-      {"header CRC", 0x02, {0x12, 0x34}},
-      {"text flag and reserved bits ignored", 0xE1, {}},
-      {"all", 0x1E, {2, 0, 'x', 'y', 'n', 0, 'c', 0, 0xAB, 0xCD}},
+      {"name", {0x1F, 0x8B, 0x08, 0x08, 1, 2, 3, 4, 0, 3, 'f', '.', 'j', 's', 'o', 'n', 0}},
+      {"comment", {0x1F, 0x8B, 0x08, 0x10, 1, 2, 3, 4, 0, 3, 'a', ' ', 'c', 0}},
+      {"extra", {0x1F, 0x8B, 0x08, 0x04, 1, 2, 3, 4, 0, 3, 3, 0, 'a', 'b', 'c'}},
+      {"empty extra", {0x1F, 0x8B, 0x08, 0x04, 1, 2, 3, 4, 0, 3, 0, 0}},
+      {"header CRC", WithHeaderCrc({0x1F, 0x8B, 0x08, 0x02, 1, 2, 3, 4, 0, 3})},
+      {"text flag", {0x1F, 0x8B, 0x08, 0x01, 1, 2, 3, 4, 0, 3}},
+      {"all",
+       WithHeaderCrc({0x1F, 0x8B, 0x08, 0x1F, 1, 2, 3, 4, 0, 3, 2, 0, 'x', 'y', 'n', 0, 'c', 0})},
   };
   ZLib zlib;
   zlib.SetGzipHeaderMode();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes member = {0x1F, 0x8B, 0x08, c.flags, 1, 2, 3, 4, 0, 3};
-    member.insert(member.end(), c.fields.begin(), c.fields.end());
+    Bytes member = c.header;
     member.insert(member.end(), deflate_data.begin(), deflate_data.end());
     member.insert(member.end(), trailer.begin(), trailer.end());
     Bytes out;
@@ -287,7 +300,7 @@ TEST(GzipHeaderReaderTest, HeaderFedOneByteAtATimeCompletesAtItsLastByte) {
       {"plain", {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3}},
       {"name", {0x1F, 0x8B, 8, 0x08, 0, 0, 0, 0, 0, 3, 'f', '.', 't', 'x', 't', 0}},
       {"extra, name, comment, CRC",
-       {0x1F, 0x8B, 8, 0x1E, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 'n', 0, 'c', 0, 1, 2}},
+       WithHeaderCrc({0x1F, 0x8B, 8, 0x1E, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 'n', 0, 'c', 0})},
       {"long extra",
        [] {
          Bytes header = {0x1F, 0x8B, 8, 0x04, 0, 0, 0, 0, 0, 3, 0x01, 0x01};
@@ -329,6 +342,55 @@ TEST(GzipHeaderReaderTest, WrongIdentificationOrMethodIsNotGzip) {
     GzipHeaderReader reader;
     EXPECT_EQ(reader.ReadMore(header.data(), static_cast<int>(header.size()), nullptr),
               GzipHeaderReader::kInvalidHeader);
+  }
+}
+
+// RFC 1952 refuses a member with reserved flag bits set (it could hold fields that we would not
+// know how to skip) and one whose header CRC does not match; zlib's own gzip reader does, too.
+TEST(GzipHeaderReaderTest, ReservedFlagsOrAWrongHeaderCrcAreNotGzip) {
+  const Bytes with_crc = WithHeaderCrc({0x1F, 0x8B, 8, 0x0A, 0, 0, 0, 0, 0, 3, 'n', 0});
+  struct Case {
+    std::string name;
+    Bytes header;
+  };
+  std::vector<Case> cases;
+  for (uint8_t flag : {0x20, 0x40, 0x80}) {
+    cases.push_back(
+        {"reserved flag " + std::to_string(flag), {0x1F, 0x8B, 8, flag, 0, 0, 0, 0, 0, 3}});
+  }
+  for (size_t position : {with_crc.size() - 2, with_crc.size() - 1}) {
+    cases.push_back({"header CRC byte " + std::to_string(position) + " wrong", with_crc});
+    cases.back().header[position] ^= 0x01;
+  }
+  cases.push_back({"named byte changed after the CRC was made", with_crc});
+  cases.back().header[10] = 'm';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GzipHeaderReader reader;
+    EXPECT_EQ(reader.ReadMore(c.header.data(), static_cast<int>(c.header.size()), nullptr),
+              GzipHeaderReader::kInvalidHeader);
+    // Fed one byte at a time, the header is refused at the same byte.
+    reader.Reset();
+    GzipHeaderReader::Status status = GzipHeaderReader::kIncompleteHeader;
+    for (size_t i = 0; i < c.header.size() && status == GzipHeaderReader::kIncompleteHeader; ++i) {
+      status = reader.ReadMore(&c.header[i], 1, nullptr);
+    }
+    EXPECT_EQ(status, GzipHeaderReader::kInvalidHeader);
+  }
+  // The untouched header, in any two pieces, is read.
+  for (size_t cut = 0; cut <= with_crc.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    GzipHeaderReader reader;
+    const uint8_t* end = nullptr;
+    ASSERT_EQ(reader.ReadMore(with_crc.data(), static_cast<int>(cut), &end),
+              cut == with_crc.size() ? GzipHeaderReader::kCompleteHeader
+                                     : GzipHeaderReader::kIncompleteHeader);
+    if (cut < with_crc.size()) {
+      EXPECT_EQ(
+          reader.ReadMore(with_crc.data() + cut, static_cast<int>(with_crc.size() - cut), &end),
+          GzipHeaderReader::kCompleteHeader);
+    }
+    EXPECT_EQ(end, with_crc.data() + with_crc.size());
   }
 }
 
