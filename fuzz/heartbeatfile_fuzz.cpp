@@ -1,6 +1,7 @@
 // Heartbeat file bytes, as `HeartbeatStorage::Load` reads them: whatever the verifier accepts
-// decodes to a record that saves and loads back unchanged; nothing else may crash or read out
-// of bounds.
+// decodes to a record that saves and loads back unchanged, and what it refuses is told apart
+// from an empty history (such a file is kept aside, not written over); nothing else may crash
+// or read out of bounds.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,17 @@
 
 TARVEL_FUZZ_TARGET(HeartbeatFile) {
   const firebase::HeartbeatLog log = firebase::DecodeHeartbeatLog(data, size);
+  firebase::HeartbeatLog verified;
+  verified.last_logged_date = "untouched";
+  if (firebase::DecodeHeartbeatLog(data, size, &verified)) {
+    if (verified != log) std::abort();
+  } else if (log != firebase::HeartbeatLog() || verified.last_logged_date != "untouched") {
+    std::abort();
+  }
   const std::vector<uint8_t> saved = firebase::EncodeHeartbeatLog(log);
-  if (firebase::DecodeHeartbeatLog(saved.data(), saved.size()) != log) std::abort();
+  firebase::HeartbeatLog again;
+  if (!firebase::DecodeHeartbeatLog(saved.data(), saved.size(), &again) || again != log) {
+    std::abort();
+  }
   return 0;
 }
