@@ -34,6 +34,10 @@ FileLock::FileLock(const NativeString& path, int timeout_ms) : state_(std::make_
     return;
   }
   if (outcome == Outcome::kFailed) return;
+  if (timeout_ms <= 0) {
+    error_text_ = "held by another";
+    return;
+  }
 
   try {
     std::thread([state = state_] {

@@ -24,7 +24,7 @@ namespace firebase {
 class FileLock {
  public:
   // Creates the lock file if it is missing (never through a symbolic link) and waits up to
-  // `timeout_ms` for the lock.
+  // `timeout_ms` for the lock (0: only tries).
   FileLock(const NativeString& path, int timeout_ms);
   ~FileLock();
 

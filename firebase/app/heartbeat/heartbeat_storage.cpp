@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "firebase/app/heartbeat/file_lock.h"
 #include "firebase/app/heartbeat/shared_file.h"
+#include "firebase/support/no_destructor.h"
 
 namespace firebase {
 namespace {
@@ -109,15 +112,13 @@ bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& chan
 }
 
 std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
+  // Before this storage's own lock: the sweep takes the locks of the files it cleans up after.
+  RemoveLeftoverTemporaryFiles(file_path_);
   auto lock =
       std::make_unique<FileLock>(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
   if (!lock->locked()) {
     logger_->LogError("Unable to lock '%s': %s.", Utf8Path().c_str(), lock->error_text().c_str());
     return nullptr;
-  }
-  if (!swept_) {
-    swept_ = true;
-    RemoveLeftoverTemporaryFiles();
   }
   return lock;
 }
@@ -233,22 +234,34 @@ bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
   return written;
 }
 
-void HeartbeatStorage::RemoveLeftoverTemporaryFiles() const {
-  // Every save makes and replaces its temporary file under the lock, which is held now: any
-  // temporary file of ours here was left by a process that died while saving.
+void HeartbeatStorage::RemoveLeftoverTemporaryFiles(const NativeString& file_path) {
   namespace fs = std::filesystem;
-  const fs::path file(file_path_);
-  const fs::path::string_type prefix = file.filename().native() + Utf8ToNative(kTemporarySuffix);
+  const fs::path folder = fs::path(file_path).parent_path();
+  // Once per folder and process: the folder holds two files per app, and a look at all of
+  // them for every app would cost time in the square of the apps.
+  static NoDestructor<std::mutex> mutex;
+  static NoDestructor<std::set<fs::path>> swept;
+  {
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (!swept->insert(folder).second) return;
+  }
+  const fs::path::string_type prefix = Utf8ToNative(kFilePrefix);
+  const fs::path::string_type marker = Utf8ToNative(kTemporarySuffix);
   std::error_code error;
-  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
     const fs::path::string_type name = entry->path().filename().native();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t at = name.find(marker);
+    if (at == fs::path::string_type::npos || name.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
     std::error_code ignored;
     const fs::file_type type = entry->symlink_status(ignored).type();
-    if (type == fs::file_type::regular || type == fs::file_type::symlink) {
-      fs::remove(entry->path(), ignored);
-    }
+    if (type != fs::file_type::regular && type != fs::file_type::symlink) continue;
+    // Every save makes and replaces its temporary file under its file's lock: when that lock
+    // is free, the temporary file was left by a process that died while saving.
+    const FileLock lock((folder / name.substr(0, at)).native() + Utf8ToNative(kLockSuffix), 0);
+    if (lock.locked()) fs::remove(entry->path(), ignored);
   }
 }
 

@@ -37,8 +37,8 @@ class FileLock;
 // link, reaches the disk, and then replaces the file in one step. Only when the system refuses
 // that step (on Windows while another process has the file open) is the file rewritten in
 // place; never when the temporary file could not be made or written, which leaves the file as
-// it was. Temporary files left by a process that died while saving go with the storage's first
-// operation.
+// it was. Temporary files left by a process that died while saving are removed by the first
+// operation of a later process.
 //
 // A non-empty file that does not verify is not written over: it is moved aside to the file's
 // name with ".damaged" (replacing an earlier one) and logged, and the history starts anew.
@@ -84,18 +84,15 @@ class HeartbeatStorage {
   // Writes `bytes` to a new temporary file; empty (logged) when that fails.
   NativeString WriteTemporaryFile(const std::vector<uint8_t>& bytes) const;
   bool SaveInPlace(const std::vector<uint8_t>& bytes) const;
-  // Takes the lock file's lock; null (logged) when it is not had in time. The first time, also
-  // removes temporary files left by processes that died while saving (no other save is under
-  // way while the lock is held).
+  // Takes the lock file's lock; null (logged) when it is not had in time.
   std::unique_ptr<FileLock> Lock() const;
-  void RemoveLeftoverTemporaryFiles() const;
+  // Removes, once per process, the temporary files in the folder of `file_path` that processes
+  // which died while saving left behind.
+  static void RemoveLeftoverTemporaryFiles(const NativeString& file_path);
   std::string Utf8Path() const;
 
   NativeString file_path_;
   const LoggerBase* logger_;
-  // Whether temporary files of earlier processes have been looked for; touched by the
-  // operations only, which run one at a time.
-  mutable bool swept_ = false;
 };
 
 }  // namespace firebase
