@@ -587,8 +587,8 @@ TEST(ParseJsonTextTest, TextThatIsNotJsonIsRefused) {
       "1 2",
       "[1] x",
       "[1]]",
-      "\xEF\xBB\xBF"
-      "1",
+      ("\xEF\xBB\xBF"  // A byte-order mark, then 1.
+       "1"),
       "\f1",
       "\v1",
       "1\f",
