@@ -3,8 +3,10 @@
 // the test set), going on after a failed save. A third argument is a user id to take first. Once
 // its storage is built it writes one byte to the descriptor given as its second argument, then
 // waits for one byte on standard input before it starts saving, so the test can start the next
-// child while this one still waits; the byte (0 or 1) is the record it saves first. The test kills
-// it at a random moment of its saving.
+// child while this one still waits; the byte (0 or 1) is the record it saves first. Once its
+// first save is done it writes a second byte, and the test kills it at a random moment of the
+// saves that follow: however long a busy machine takes to wake the child, every kill lands in
+// its loop of saves.
 
 #include <unistd.h>
 
@@ -35,9 +37,10 @@ int main(int argc, char** argv) {
   static_cast<void>(storage.Load(&loaded));
   char byte = 1;
   if (write(ready, &byte, 1) != 1) return 1;
-  close(ready);
   if (read(STDIN_FILENO, &byte, 1) != 1) return 1;
-  for (unsigned long round = static_cast<unsigned char>(byte);; ++round) {
-    static_cast<void>(storage.Save(records[round % 2]));
-  }
+  unsigned long round = static_cast<unsigned char>(byte);
+  static_cast<void>(storage.Save(records[round++ % 2]));
+  if (write(ready, &byte, 1) != 1) return 1;
+  close(ready);
+  for (;; ++round) static_cast<void>(storage.Save(records[round % 2]));
 }

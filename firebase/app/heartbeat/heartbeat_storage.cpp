@@ -113,7 +113,7 @@ bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& chan
 
 std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
   // Before this storage's own lock: the sweep takes the locks of the files it cleans up after.
-  RemoveLeftoverTemporaryFiles(file_path_);
+  RemoveLeftoverTemporaryFilesOnce(file_path_);
   auto lock =
       std::make_unique<FileLock>(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
   if (!lock->locked()) {
@@ -234,7 +234,7 @@ bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
   return written;
 }
 
-void HeartbeatStorage::RemoveLeftoverTemporaryFiles(const NativeString& file_path) {
+void HeartbeatStorage::RemoveLeftoverTemporaryFilesOnce(const NativeString& file_path) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(file_path).parent_path();
   // Once per folder and process: the folder holds two files per app, and a look at all of
@@ -245,6 +245,12 @@ void HeartbeatStorage::RemoveLeftoverTemporaryFiles(const NativeString& file_pat
     std::lock_guard<std::mutex> lock(*mutex);
     if (!swept->insert(folder).second) return;
   }
+  RemoveLeftoverTemporaryFiles(folder.native());
+}
+
+void HeartbeatStorage::RemoveLeftoverTemporaryFiles(const NativeString& folder_path) {
+  namespace fs = std::filesystem;
+  const fs::path folder(folder_path);
   const fs::path::string_type prefix = Utf8ToNative(kFilePrefix);
   const fs::path::string_type marker = Utf8ToNative(kTemporarySuffix);
   std::error_code error;

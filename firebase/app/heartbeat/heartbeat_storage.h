@@ -75,6 +75,11 @@ class HeartbeatStorage {
   // "heartbeats-" and `storage_key` without the characters that file names cannot hold.
   static std::string FileNameForKey(const std::string& storage_key);
 
+  // Removes the temporary files in `folder` that processes which died while saving left
+  // behind, each only while its heartbeat file's lock is free. A storage calls it for its
+  // folder before its first operation, once per folder and process.
+  static void RemoveLeftoverTemporaryFiles(const NativeString& folder);
+
  private:
   // The steps of the operations, run while the lock is held.
   bool LoadLocked(HeartbeatLog* log) const;
@@ -86,9 +91,9 @@ class HeartbeatStorage {
   bool SaveInPlace(const std::vector<uint8_t>& bytes) const;
   // Takes the lock file's lock; null (logged) when it is not had in time.
   std::unique_ptr<FileLock> Lock() const;
-  // Removes, once per process, the temporary files in the folder of `file_path` that processes
-  // which died while saving left behind.
-  static void RemoveLeftoverTemporaryFiles(const NativeString& file_path);
+  // Calls `RemoveLeftoverTemporaryFiles` for the folder of `file_path`, once per folder and
+  // process.
+  static void RemoveLeftoverTemporaryFilesOnce(const NativeString& file_path);
   std::string Utf8Path() const;
 
   NativeString file_path_;

@@ -120,6 +120,8 @@ class Child {
     const char byte = static_cast<char>(first);
     return write(go_, &byte, 1) == 1;
   }
+  // Waits until the child has made its first save (or failed to) and goes on saving.
+  bool WaitUntilSaving() { return WaitUntilReady(); }
   // Kills the child; true when it was the kill that ended it.
   bool Kill() {
     kill(pid_, SIGKILL);
@@ -181,9 +183,10 @@ void KillSavingChildren(const testing_support::ScopedAppDataFolder& app_data,
     waiting.pop_front();
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(child->WaitUntilReady());
-    // Children start with either record in turn: on a busy machine a kill may come before a
-    // child has finished its first save, and both records must still have their turns.
+    // Children start with either record in turn, so both records have their turns whatever
+    // the save a kill lands in.
     ASSERT_TRUE(child->Go(kill_number % 2));
+    ASSERT_TRUE(child->WaitUntilSaving());
     std::this_thread::sleep_for(microseconds(random() % spread.count()));
     ASSERT_TRUE(child->Kill()) << "the child ended on its own";
     if (new_temporary_file()) ++during_write;

@@ -328,11 +328,15 @@ TEST_F(HeartbeatStorageTest, DirectoryInPlaceOfTheFileFailsEveryOperation) {
   EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
 }
 
-TEST_F(HeartbeatStorageTest, SaveOverwritesALeftoverTemporaryFileAndLeavesNone) {
+// A storage looks for leftovers once per folder and process: where the folder is shared by
+// every test of this process (Windows), an earlier test has looked already, so the test asks
+// for the look itself once its save is done.
+TEST_F(HeartbeatStorageTest, LeftoverTemporaryFileIsNotInTheWayAndIsRemoved) {
   HeartbeatStorage storage(".app", logger_);
   WriteBytes(TemporaryOf(".app"),
              "left behind by a crash, longer than the new buffer" + std::string(4096, 'x'));
   ASSERT_TRUE(storage.Save(TwoAgents()));
+  HeartbeatStorage::RemoveLeftoverTemporaryFiles(Folder().native());
   EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
   HeartbeatLog log;
   ASSERT_TRUE(storage.Load(&log));
