@@ -107,21 +107,7 @@ void LogAt(LogLevel level, const char* format, ...) {
   va_end(args);
 }
 
-#define FIREBASE_DEFINE_LOG_FUNCTION(name, level) \
-  void name(const char* format, ...) {            \
-    va_list args;                                 \
-    va_start(args, format);                       \
-    LogAtV(level, format, args);                  \
-    va_end(args);                                 \
-  }
-
-FIREBASE_DEFINE_LOG_FUNCTION(LogDebug, kLogLevelDebug)
-FIREBASE_DEFINE_LOG_FUNCTION(LogInfo, kLogLevelInfo)
-FIREBASE_DEFINE_LOG_FUNCTION(LogWarning, kLogLevelWarning)
-FIREBASE_DEFINE_LOG_FUNCTION(LogError, kLogLevelError)
-FIREBASE_DEFINE_LOG_FUNCTION(LogAssert, kLogLevelAssert)
-
-#undef FIREBASE_DEFINE_LOG_FUNCTION
+FIREBASE_DEFINE_LEVEL_FUNCTIONS(/*scope=*/, /*qualifier=*/)
 
 void InstallSupportLogHook() { SetSupportLogWriter(&WriteSupportLog); }
 
