@@ -49,6 +49,12 @@ BenchDataFolder& DataFolder() {
 
 void Quiet(firebase::LogLevel, const char*, void*) {}
 
+// Starts the runtime's logging as the Core plugin does, into a sink that writes nothing.
+void QuietRuntimeLog() {
+  firebase::InstallSupportLogHook();
+  firebase::SetLogSink(&Quiet, nullptr);
+}
+
 firebase::AppOptions Options() {
   firebase::AppOptions options;
   options.set_api_key("AIzaSyD-tarvel-demo-key-0123456789");
@@ -60,7 +66,7 @@ firebase::AppOptions Options() {
 
 void CreateApp_Project(benchmark::State& state) {
   if (!DataFolder().ok()) return state.SkipWithError("no temporary folder");
-  firebase::SetLogSink(&Quiet, nullptr);
+  QuietRuntimeLog();
   const firebase::AppOptions options = Options();
   uint64_t start = tarvel_bench::AllocationCount();
   for (auto _ : state) {
@@ -73,7 +79,7 @@ BENCHMARK(CreateApp_Project)->Name("CreateAppVsItsHeartbeat/project");
 
 void HeartbeatAlone_Reference(benchmark::State& state) {
   if (!DataFolder().ok()) return state.SkipWithError("no temporary folder");
-  firebase::SetLogSink(&Quiet, nullptr);
+  QuietRuntimeLog();
   firebase::Logger logger(&firebase::SystemLogger::GetInstance());
   firebase::DateProviderImpl dates;
   uint64_t start = tarvel_bench::AllocationCount();

@@ -1,5 +1,6 @@
-# One GoogleTest executable per folder, run by CTest as one test. Each writes a JUnit-style
-# report into test-results/, from which scripts/test counts the test cases.
+# One GoogleTest executable per folder, run by CTest as one test, with the main of
+# testing/test_main.cpp. Each writes a JUnit-style report into test-results/, from which
+# scripts/test counts the test cases.
 set(TARVEL_TEST_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
 if(CMAKE_CROSSCOMPILING AND WIN32)
   # Windows programs under Wine see the Unix file system as drive Z:.
@@ -11,7 +12,7 @@ endif()
 function(tarvel_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} tarvel_testing GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} tarvel_testing GTest::gmock tarvel_test_main)
   add_test(NAME ${name}
     COMMAND ${name} --gtest_output=xml:${TARVEL_TEST_RESULTS_ARG}/${name}.xml)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)

@@ -4,13 +4,10 @@
 #include <string>
 
 #include "firebase/support/base64.h"
-#include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
 // Whatever decodes must encode back to a text that decodes to the same bytes.
 TARVEL_FUZZ_TARGET(Base64) {
-  static const bool quiet = (fuzz::QuietSupportLog(), true);
-  static_cast<void>(quiet);
   std::string text(reinterpret_cast<const char*>(data), size);
   std::string bytes;
   if (!firebase::DecodeBase64(text, &bytes)) return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
 namespace tarvel_fuzz {
@@ -29,6 +30,7 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 
 TEST(CorpusReplayTest, EveryTargetHasACorpusAndSurvivesIt) {
   ASSERT_FALSE(Targets().empty());
+  fuzz::QuietSupportLog();
   for (const auto& [name, function] : Targets()) {
     SCOPED_TRACE(name);
     // Corpus folders are named like the target files: lower case.

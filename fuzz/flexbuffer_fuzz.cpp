@@ -6,7 +6,6 @@
 
 #include "firebase/support/variant_conversions.h"
 #include "flatbuffers/flexbuffers.h"
-#include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {
@@ -36,8 +35,6 @@ bool EveryStringWritesAsJson(const firebase::Variant& value) {
 }  // namespace
 
 TARVEL_FUZZ_TARGET(Flexbuffer) {
-  static const bool quiet = (fuzz::QuietSupportLog(), true);
-  static_cast<void>(quiet);
   // A copy of exactly `size` bytes, so that the sanitizer sees any read past the end.
   std::vector<uint8_t> bytes(data, data + size);
   firebase::Variant value = firebase::DecodeFlexBuffer(bytes.data(), bytes.size());

@@ -9,9 +9,14 @@
 // fuzzer's entry point. Built otherwise, it registers itself with the corpus replay test,
 // which runs it over every file of fuzz/corpus/<name>/ under the sanitizers of the build: so
 // every input that ever found a fault keeps being checked by scripts/test.
+//
+// Either way the targets run under `fuzz::QuietSupportLog`, installed once before the first
+// input: by libFuzzer's initialisation hook, or by the replay test.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "fuzz/fuzz_log.h"
 
 namespace tarvel_fuzz {
 
@@ -24,6 +29,10 @@ bool RegisterTarget(const char* name, TargetFunction function);
 
 #if defined(TARVEL_LIBFUZZER)
 #define TARVEL_FUZZ_ENTRY(name)                                             \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {                      \
+    ::fuzz::QuietSupportLog();                                              \
+    return 0;                                                               \
+  }                                                                         \
   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
     return name##FuzzOne(data, size);                                       \
   }

@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "firebase/support/gzip.h"
-#include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
 // The first byte picks the format and the output room; the rest is the stream.
 TARVEL_FUZZ_TARGET(Gzip) {
-  static const bool quiet = (fuzz::QuietSupportLog(), true);
-  static_cast<void>(quiet);
   if (size == 0) return 0;
   uint8_t choice = data[0];
   std::vector<uint8_t> source(data + 1, data + size);

@@ -6,7 +6,6 @@
 
 #include "firebase/support/variant_conversions.h"
 #include "flatbuffers/flexbuffers.h"
-#include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
 // Whatever the reader takes, the writer writes as JSON that reads back to the same value, and
@@ -14,8 +13,6 @@
 // or makes a buffer that the FlexBuffers verifier accepts with its defaults and that decodes
 // back to the value. (The reader makes no NaN, which would equal nothing.)
 TARVEL_FUZZ_TARGET(Json) {
-  static const bool quiet = (fuzz::QuietSupportLog(), true);
-  static_cast<void>(quiet);
   // The parser reads zero-terminated text; a zero inside simply ends it.
   std::string text(reinterpret_cast<const char*>(data), size);
   firebase::Variant value = firebase::ParseJsonText(text.c_str());

@@ -10,12 +10,9 @@
 
 #include "firebase/app/heartbeat/heartbeat_controller.h"
 #include "firebase/support/variant_conversions.h"
-#include "fuzz/fuzz_log.h"
 #include "fuzz/fuzz_target.h"
 
 TARVEL_FUZZ_TARGET(Payload) {
-  static const bool quiet = (fuzz::QuietSupportLog(), true);
-  static_cast<void>(quiet);
   using firebase::HeartbeatController;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string decoded = HeartbeatController::DecodePayload(text);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "firebase/app/log_internal.h"
-#include "firebase/support/failed_check.h"
 #include "firebase/support/log_hook.h"
 #include "firebase/support/mutex.h"
 #include "firebase/support/no_destructor.h"
@@ -29,23 +28,15 @@ LogSink g_sink GUARDED_BY(LogMutex()) = DefaultLogSink;
 void* g_sink_data GUARDED_BY(LogMutex()) = nullptr;
 char g_message[512] GUARDED_BY(LogMutex());
 
-void ReportFailedCheckAsAssert(const char* expression) { LogAt(kLogLevelAssert, "%s", expression); }
-
-// Support code reports failed checks through logging from the start of the process.
-const bool g_failed_check_reporter_installed =
-    (SetFailedCheckReporter(&ReportFailedCheckAsAssert), true);
-
 static_assert(kSupportLogDebug == kLogLevelDebug && kSupportLogInfo == kLogLevelInfo &&
                   kSupportLogWarning == kLogLevelWarning && kSupportLogError == kLogLevelError &&
                   kSupportLogAssert == kLogLevelAssert,
               "support log levels are the runtime's levels");
 
+// The writer of support code's lines, and of the runtime's own failed expectations.
 void WriteSupportLog(int level, const char* format, va_list args) {
   LogAtV(static_cast<LogLevel>(level), format, args);
 }
-
-// Log lines of support code (gzip, variant) reach the sink from the start of the process.
-const bool g_support_log_writer_installed = (SetSupportLogWriter(&WriteSupportLog), true);
 
 void WritePlatformLogFormatted(LogLevel level, const char* format, ...) {
   va_list args;
@@ -116,21 +107,9 @@ void LogAt(LogLevel level, const char* format, ...) {
   va_end(args);
 }
 
-#define FIREBASE_DEFINE_LOG_FUNCTION(name, level) \
-  void name(const char* format, ...) {            \
-    va_list args;                                 \
-    va_start(args, format);                       \
-    LogAtV(level, format, args);                  \
-    va_end(args);                                 \
-  }
+FIREBASE_DEFINE_LEVEL_FUNCTIONS(/*scope=*/, /*qualifier=*/)
 
-FIREBASE_DEFINE_LOG_FUNCTION(LogDebug, kLogLevelDebug)
-FIREBASE_DEFINE_LOG_FUNCTION(LogInfo, kLogLevelInfo)
-FIREBASE_DEFINE_LOG_FUNCTION(LogWarning, kLogLevelWarning)
-FIREBASE_DEFINE_LOG_FUNCTION(LogError, kLogLevelError)
-FIREBASE_DEFINE_LOG_FUNCTION(LogAssert, kLogLevelAssert)
-
-#undef FIREBASE_DEFINE_LOG_FUNCTION
+void InstallSupportLogHook() { SetSupportLogWriter(&WriteSupportLog); }
 
 namespace internal {
 
@@ -141,10 +120,9 @@ bool AssertLoggedImpl(bool condition, const char* expression) {
 
 bool AssertLoggedMessageImpl(bool condition, const char* expression, const char* format, ...) {
   if (condition) return true;
-  LogError("%s", expression);
   va_list args;
   va_start(args, format);
-  LogAtV(kLogLevelAssert, format, args);
+  WriteFailedExpectation(&WriteSupportLog, expression, format, args);
   va_end(args);
   return false;
 }

@@ -53,6 +53,13 @@ void LogWarning(const char* format, ...) FIREBASE_PRINTF_FORMAT(1, 2);
 void LogError(const char* format, ...) FIREBASE_PRINTF_FORMAT(1, 2);
 void LogAssert(const char* format, ...) FIREBASE_PRINTF_FORMAT(1, 2);
 
+// Routes the log lines of support code (firebase/support/log_hook.h), failed internal checks
+// included, through `LogAtV`, so that they pass the minimum level and reach the sink like every
+// other line. Whoever starts the runtime calls it before support code runs: the Core plugin
+// when it is registered, and the mains of tests and of helper programs. Until then support
+// code writes to standard error. Idempotent; any thread.
+void InstallSupportLogHook();
+
 namespace internal {
 
 // Back ends of the assertion macros below; each returns `condition`.

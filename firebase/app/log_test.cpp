@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "firebase/app/log_internal.h"
-#include "firebase/support/failed_check.h"
+#include "firebase/support/log_hook.h"
 #include "firebase/support/mutex.h"
 #include "testing/log_capture.h"
 
@@ -123,6 +123,50 @@ TEST_F(LogTest, FailedChecksOfSupportCodeAreLoggedAsAssertions) {
   LogCapture capture;
   ReportFailedCheck(Mutex::kWaitFailedCheck);
   EXPECT_TRUE(capture.Has(kLogLevelAssert, Mutex::kWaitFailedCheck));
+}
+
+// The test main has installed the hook, as the Core plugin does when it is registered.
+TEST_F(LogTest, SupportCodeLogsAtTheLogsLevelAndReportsFailedExpectationsLikeTheRuntime) {
+  LogCapture capture;
+  SetMinLogLevel(kLogLevelWarning);
+  SupportLog(kSupportLogInfo, "dropped");
+  SupportLog(kSupportLogWarning, "kept %d", 1);
+  EXPECT_TRUE(SupportCheckMessage(true, "true", "never"));
+  EXPECT_FALSE(SupportCheckMessage(false, "false", "message %d", 2));
+  EXPECT_FALSE(AssertLoggedMessage(false, "message %d", 2));
+  auto entries = capture.entries();
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].level, kLogLevelWarning);
+  EXPECT_EQ(entries[0].text, "kept 1");
+  for (size_t first : {1u, 3u}) {
+    EXPECT_EQ(entries[first].level, kLogLevelError);
+    EXPECT_EQ(entries[first].text, "false");
+    EXPECT_EQ(entries[first + 1].level, kLogLevelAssert);
+    EXPECT_EQ(entries[first + 1].text, "message 2");
+  }
+}
+
+// A program that never starts the runtime still sees what support code reports, and a failed
+// check still ends it.
+TEST_F(LogTest, WithoutTheHookSupportCodeWritesToStandardErrorAndAFailedCheckAborts) {
+  LogCapture capture;
+  SetSupportLogWriter(nullptr);
+  ::testing::internal::CaptureStderr();
+  SupportLog(kSupportLogDebug, "dropped");
+  SupportLog(kSupportLogWarning, "kept %d", 1);
+  SupportLog(kSupportLogError, "%s", "bad");
+  std::string written = ::testing::internal::GetCapturedStderr();
+  InstallSupportLogHook();
+  EXPECT_EQ(written, "WARNING: kept 1\nERROR: bad\n");
+  EXPECT_TRUE(capture.entries().empty());
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        SetSupportLogWriter(nullptr);
+        ReportFailedCheck("inbuf_len >= 0");
+      },
+      "ASSERT: inbuf_len >= 0");
 }
 
 TEST_F(LogTest, DefaultSinkWritesPrefixMessageAndNewlineToStandardOutput) {

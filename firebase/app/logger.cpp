@@ -1,5 +1,6 @@
 #include "firebase/app/logger.h"
 
+#include "firebase/app/log_internal.h"
 #include "firebase/support/no_destructor.h"
 
 namespace firebase {
@@ -17,21 +18,7 @@ void LoggerBase::LogAt(LogLevel level, const char* format, ...) const {
   va_end(args);
 }
 
-#define FIREBASE_DEFINE_LOGGER_FUNCTION(name, level)     \
-  void LoggerBase::name(const char* format, ...) const { \
-    va_list args;                                        \
-    va_start(args, format);                              \
-    LogAtV(level, format, args);                         \
-    va_end(args);                                        \
-  }
-
-FIREBASE_DEFINE_LOGGER_FUNCTION(LogDebug, kLogLevelDebug)
-FIREBASE_DEFINE_LOGGER_FUNCTION(LogInfo, kLogLevelInfo)
-FIREBASE_DEFINE_LOGGER_FUNCTION(LogWarning, kLogLevelWarning)
-FIREBASE_DEFINE_LOGGER_FUNCTION(LogError, kLogLevelError)
-FIREBASE_DEFINE_LOGGER_FUNCTION(LogAssert, kLogLevelAssert)
-
-#undef FIREBASE_DEFINE_LOGGER_FUNCTION
+FIREBASE_DEFINE_LEVEL_FUNCTIONS(LoggerBase::, const)
 
 void SystemLogger::SetMinLevel(LogLevel level) { SetMinLogLevel(level); }
 

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "firebase/support/failed_check.h"
+#include "firebase/support/log_hook.h"
 
 namespace firebase {
 namespace {

@@ -13,7 +13,7 @@ namespace firebase {
 //
 // Owned by one `ZLib` (or one caller); not shared between threads. `Reset` before reading the
 // next member. Errors: a negative length is a misuse reported as a failed check
-// (failed_check.h) and otherwise treated as no input.
+// (log_hook.h) and otherwise treated as no input.
 class GzipHeaderReader {
  public:
   enum Status {

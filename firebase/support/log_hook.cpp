@@ -46,6 +46,16 @@ void WriteLog(int level, const char* format, va_list args) {
   if (level >= kSupportLogAssert) std::abort();
 }
 
+void WriteThrough(SupportLogWriter writer, int level, const char* format, ...)
+    FIREBASE_SUPPORT_PRINTF_FORMAT(3, 4);
+
+void WriteThrough(SupportLogWriter writer, int level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  writer(level, format, args);
+  va_end(args);
+}
+
 }  // namespace
 
 void SetSupportLogWriter(SupportLogWriter writer) { g_writer.store(Writer{writer}); }
@@ -57,14 +67,21 @@ void SupportLog(int level, const char* format, ...) {
   va_end(args);
 }
 
+void ReportFailedCheck(const char* expression) { SupportLog(kSupportLogAssert, "%s", expression); }
+
 bool SupportCheckMessage(bool condition, const char* expression, const char* format, ...) {
   if (condition) return true;
-  SupportLog(kSupportLogError, "%s", expression);
   va_list args;
   va_start(args, format);
-  WriteLog(kSupportLogAssert, format, args);
+  WriteFailedExpectation(&WriteLog, expression, format, args);
   va_end(args);
   return false;
+}
+
+void WriteFailedExpectation(SupportLogWriter writer, const char* expression, const char* format,
+                            va_list args) {
+  WriteThrough(writer, kSupportLogError, "%s", expression);
+  writer(kSupportLogAssert, format, args);
 }
 
 }  // namespace firebase

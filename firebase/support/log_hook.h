@@ -13,14 +13,15 @@
 
 namespace firebase {
 
-// Support code sits below the runtime's logging, so it writes its log lines through this hook.
-// The runtime's logging installs a writer that hands every line to its own `LogAtV`: the lines
-// then pass the same minimum level and reach the same sink as every other log line, and an
-// Assert-level line ends the process under the default sink.
+// Support code sits below the runtime's logging, so it writes its log lines, failed internal
+// checks included, through this one hook. Whoever starts the runtime installs the runtime's
+// writer (`InstallSupportLogHook` in firebase/app/log.h), which hands every line to `LogAtV`:
+// the lines then pass the same minimum level and reach the same sink as every other log line,
+// and an Assert-level line ends the process under the default sink.
 //
-// Until a writer is installed (a program that links support code without the runtime's
-// logging), lines at Info level and above go to standard error with their level's prefix, and
-// an Assert-level line aborts the process. Any thread may log; the writer must be thread-safe.
+// Until a writer is installed (a program that does not start the runtime), lines at Info level
+// and above go to standard error with their level's prefix, and an Assert-level line aborts
+// the process. Any thread may log; the writer must be thread-safe.
 //
 // Levels share their numbers with the runtime's `LogLevel`.
 constexpr int kSupportLogDebug = 1;
@@ -36,11 +37,20 @@ void SetSupportLogWriter(SupportLogWriter writer);
 
 void SupportLog(int level, const char* format, ...) FIREBASE_SUPPORT_PRINTF_FORMAT(2, 3);
 
+// A failed internal check: logs `expression` at the Assert level.
+void ReportFailedCheck(const char* expression);
+
 // The reporting form of a checked expectation: when `condition` is false, logs `expression` at
 // the Error level and then the formatted message at the Assert level. Returns `condition`, so
 // that the caller can go on with a neutral result when the sink lets the process live.
 bool SupportCheckMessage(bool condition, const char* expression, const char* format, ...)
     FIREBASE_SUPPORT_PRINTF_FORMAT(3, 4);
+
+// The lines of a failed checked expectation, written through `writer`: `expression` at the
+// Error level, then the message of `format` and `args` at the Assert level. Shared with the
+// runtime's own `AssertLoggedMessage`, so that both report a failed expectation alike.
+void WriteFailedExpectation(SupportLogWriter writer, const char* expression, const char* format,
+                            va_list args);
 
 }  // namespace firebase
 

@@ -3,7 +3,7 @@
 
 #include "firebase/support/mutex.h"
 
-#include "firebase/support/failed_check.h"
+#include "firebase/support/log_hook.h"
 
 namespace firebase {
 

@@ -15,11 +15,11 @@ namespace firebase {
 // may lock again) and a non-recursive one (a binary semaphore: any thread may unlock it).
 // Embedded by value in its owner; neither copyable nor movable.
 //
-// When a wait fails, `Lock` reports it as a failed check (a logged assertion once logging is
-// set up; see failed_check.h). If the log sink lets the
-// process go on, `Lock` then raises `std::system_error` instead of returning, so no caller
-// ever runs as if it held a lock it does not hold. (On Windows an abandoned mutex is the one
-// exception: the wait grants ownership, so `Lock` returns holding it after the report.)
+// When a wait fails, `Lock` reports it as a failed check (a logged assertion once the runtime
+// has installed its log hook; see log_hook.h). If the log sink lets the process go on, `Lock`
+// then raises `std::system_error` instead of returning, so no caller ever runs as if it held a
+// lock it does not hold. (On Windows an abandoned mutex is the one exception: the wait grants
+// ownership, so `Lock` returns holding it after the report.)
 //
 // Errors: system failures raise `std::system_error` after the failed-check report.
 // Hold it through `MutexLock`; the bare `Lock`/`Unlock` pair is for the lock classes only.

@@ -33,23 +33,21 @@ void HandleSwitch(FirebaseAppHostApi* api, Switch operation, const EncodableValu
                   const MessageReply<>& reply) {
   AnswerExceptions(reply, [&] {
     const auto& args = std::get<EncodableList>(message);
-    const EncodableValue& encodable_app_name = args.at(0);
-    if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) return;
-    const auto& app_name = std::get<std::string>(encodable_app_name);
+    const std::string* app_name = AppNameArgument(args, reply);
+    if (app_name == nullptr) return;
     const EncodableValue& encodable_enabled = args.at(1);
     if (AnswerNullArgument(encodable_enabled, "enabled_arg unexpectedly null.", reply)) return;
     bool enabled = std::get<bool>(encodable_enabled);
-    (api->*operation)(app_name, enabled, ReplyWith(reply));
+    (api->*operation)(*app_name, enabled, ReplyWith(reply));
   });
 }
 
 void HandleDelete(FirebaseAppHostApi* api, const EncodableValue& message,
                   const MessageReply<>& reply) {
   AnswerExceptions(reply, [&] {
-    const auto& args = std::get<EncodableList>(message);
-    const EncodableValue& encodable_app_name = args.at(0);
-    if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) return;
-    api->Delete(std::get<std::string>(encodable_app_name), ReplyWith(reply));
+    const std::string* app_name = AppNameArgument(std::get<EncodableList>(message), reply);
+    if (app_name == nullptr) return;
+    api->Delete(*app_name, ReplyWith(reply));
   });
 }
 

@@ -20,9 +20,8 @@ void HandleInitializeApp(FirebaseCoreHostApi* api, const EncodableValue& message
                          const MessageReply<>& reply) {
   AnswerExceptions(reply, [&] {
     const auto& args = std::get<EncodableList>(message);
-    const EncodableValue& encodable_app_name = args.at(0);
-    if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) return;
-    const auto& app_name = std::get<std::string>(encodable_app_name);
+    const std::string* app_name = AppNameArgument(args, reply);
+    if (app_name == nullptr) return;
     const EncodableValue& encodable_request = args.at(1);
     if (AnswerNullArgument(encodable_request, "initialize_app_request_arg unexpectedly null.",
                            reply)) {
@@ -30,7 +29,7 @@ void HandleInitializeApp(FirebaseCoreHostApi* api, const EncodableValue& message
     }
     const auto& request = std::any_cast<const CoreFirebaseOptions&>(
         std::get<CustomEncodableValue>(encodable_request));
-    api->InitializeApp(app_name, request, ResultReply<CoreInitializeResponse>(reply));
+    api->InitializeApp(*app_name, request, ResultReply<CoreInitializeResponse>(reply));
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "firebase/app/config_loader.h"
 #include "firebase/app/library_registry.h"
+#include "firebase/app/log.h"
 #include "plugins/firebase_core/firebase_plugin_registry.h"
 
 namespace firebase_core_windows {
@@ -53,6 +54,8 @@ FlutterError InvalidOptions(const std::string& app_name, const firebase::AppOpti
 }  // namespace
 
 void FirebaseCorePlugin::RegisterWithRegistrar(flutter::PluginRegistrarWindows* registrar) {
+  // The runtime starts here: from now on its support code logs through the runtime's log.
+  firebase::InstallSupportLogHook();
   auto plugin = std::make_unique<FirebaseCorePlugin>();
   FirebaseCoreHostApi::BindChannels(registrar->messenger(), plugin.get());
   FirebaseAppHostApi::BindChannels(registrar->messenger(), plugin.get());

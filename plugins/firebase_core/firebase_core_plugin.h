@@ -44,9 +44,10 @@ class FirebaseCorePlugin : public flutter::Plugin,
                            public FirebaseCoreHostApi,
                            public FirebaseAppHostApi {
  public:
-  // Binds the six channels of `registrar`'s messenger to a new plugin, hands the plugin to the
-  // registrar and records the plugin's library version with the runtime. A second call on the
-  // same messenger rebinds the channels to the newer plugin.
+  // Starts the runtime's logging of support code (`InstallSupportLogHook`), binds the six
+  // channels of `registrar`'s messenger to a new plugin, hands the plugin to the registrar and
+  // records the plugin's library version with the runtime. A second call on the same messenger
+  // rebinds the channels to the newer plugin.
   static void RegisterWithRegistrar(flutter::PluginRegistrarWindows* registrar);
 
   FirebaseCorePlugin() = default;

@@ -22,6 +22,7 @@
 #include "firebase/app/heartbeat/heartbeat_log.h"
 #include "firebase/app/library_registry.h"
 #include "firebase/app/log.h"
+#include "firebase/support/log_hook.h"
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "plugins/firebase_core/channel_names.h"
@@ -380,6 +381,16 @@ TEST_F(FirebaseCorePluginTest, RegisteringAgainRebindsTheChannelsToANewPlugin) {
   EXPECT_EQ(plugin.reinitialized, 1);
   EXPECT_EQ(firebase::GetLibraryVersion("zezivad-ovev-irid"), "4.14.0");
   EXPECT_TRUE(log_.Texts(firebase::kLogLevelWarning).empty());
+}
+
+// Support code (the heartbeat's gzip and Variant, every lock) logs through the runtime's log
+// from the plugin's registration on, not only where a test main has set that up.
+TEST_F(FirebaseCorePluginTest, RegistrationRoutesTheLinesOfSupportCodeToTheLog) {
+  firebase::SetSupportLogWriter(nullptr);
+  FirebaseCorePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin(kRegistrarName));
+  firebase::SupportLog(firebase::kSupportLogWarning, "from %s", "support code");
+  firebase::InstallSupportLogHook();
+  EXPECT_TRUE(log_.Has(firebase::kLogLevelWarning, "from support code"));
 }
 
 TEST_F(FirebaseCorePluginTest, MissingRequiredOptionsAreAnsweredWithAnErrorNamingThem) {

@@ -1,6 +1,7 @@
 #include "plugins/firebase_core/host_api_support.h"
 
 #include <utility>
+#include <variant>
 
 #include "plugins/firebase_core/pigeon_internal_codec_serializer.h"
 
@@ -36,6 +37,15 @@ bool AnswerNullArgument(const flutter::EncodableValue& argument, std::string_vie
   if (!argument.IsNull()) return false;
   reply(ErrorReply(null_text));
   return true;
+}
+
+const std::string* AppNameArgument(const flutter::EncodableList& args,
+                                   const flutter::MessageReply<>& reply) {
+  const flutter::EncodableValue& encodable_app_name = args.at(0);
+  if (AnswerNullArgument(encodable_app_name, "app_name_arg unexpectedly null.", reply)) {
+    return nullptr;
+  }
+  return &std::get<std::string>(encodable_app_name);
 }
 
 std::string ChannelName(std::string_view channel, const std::string& suffix) {

@@ -42,6 +42,11 @@ flutter::EncodableValue SuccessReply(flutter::EncodableValue result);
 bool AnswerNullArgument(const flutter::EncodableValue& argument, std::string_view null_text,
                         const flutter::MessageReply<>& reply);
 
+// The first argument of an operation on one app, its name: null after answering a null name
+// through `reply`. An empty list, or a name that is not text, throws for `AnswerExceptions`.
+const std::string* AppNameArgument(const flutter::EncodableList& args,
+                                   const flutter::MessageReply<>& reply);
+
 // The success value of a result: a record travels as a custom value (moved once, straight
 // into it), a list as itself.
 template <typename T>

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "firebase/app/heartbeat/heartbeat_storage.h"
+#include "firebase/app/log.h"
 #include "firebase/app/logger.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   const std::string agent = "agent-" + std::string(argv[2]);
   const int saves = std::atoi(argv[3]);
   const std::filesystem::path start_file = std::filesystem::u8path(argv[4]);
+  firebase::InstallSupportLogHook();
   firebase::Logger logger(&firebase::SystemLogger::GetInstance());
   const firebase::HeartbeatStorage storage(argv[1], logger);
 

@@ -15,6 +15,7 @@
 
 #include "firebase/app/heartbeat/heartbeat_kill_records.h"
 #include "firebase/app/heartbeat/heartbeat_storage.h"
+#include "firebase/app/log.h"
 #include "firebase/app/logger.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     const uid_t user = static_cast<uid_t>(std::atoi(argv[3]));
     if (setgid(user) != 0 || setuid(user) != 0) return 1;
   }
+  firebase::InstallSupportLogHook();
   firebase::Logger logger(&firebase::SystemLogger::GetInstance());
   firebase::HeartbeatStorage storage(argv[1], logger);
   const firebase::HeartbeatLog records[] = {firebase::KillTestRecord(0),

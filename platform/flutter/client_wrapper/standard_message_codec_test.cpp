@@ -3,43 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// Counts the bytes that this thread asks for while `g_counting` is set, so a test can see what
-// a decode reserves. Replacing the global allocation functions is the portable way to see
-// every allocation of the standard containers.
-namespace {
-thread_local bool g_counting = false;
-thread_local size_t g_bytes_requested = 0;
-}  // namespace
-
-void* operator new(size_t size) {
-  if (g_counting) g_bytes_requested += size;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-// The pair of the replacement above: what it took from malloc goes back to free. (GCC cannot
-// see that the two belong together and warns about the pairing.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "testing/allocation_count.h"
 
 namespace flutter {
 namespace {
@@ -266,12 +240,11 @@ TEST(StandardMessageCodecTest, NestedSizeClaimsReserveLittle) {
   }
   message.resize(total, 0xFF);  // Unknown type bytes: the decode fails right there.
 
-  g_bytes_requested = 0;
-  g_counting = true;
-  std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
-  g_counting = false;
+  std::unique_ptr<EncodableValue> decoded;
+  const size_t bytes_requested =
+      testing_support::BytesAllocatedBy([&] { decoded = Codec().DecodeMessage(message); });
   EXPECT_EQ(decoded, nullptr);
-  EXPECT_LT(g_bytes_requested, total);
+  EXPECT_LT(bytes_requested, total);
 }
 
 // Small messages may reserve a little room for their lists up front, but lists nested to the
@@ -286,26 +259,24 @@ TEST(StandardMessageCodecTest, NestedSizeClaimsInSmallMessagesReserveLittle) {
     }
     message.resize(total, 0xFF);
 
-    g_bytes_requested = 0;
-    g_counting = true;
-    std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
-    g_counting = false;
+    std::unique_ptr<EncodableValue> decoded;
+    const size_t bytes_requested =
+        testing_support::BytesAllocatedBy([&] { decoded = Codec().DecodeMessage(message); });
     EXPECT_EQ(decoded, nullptr);
     // One small allowance for the whole message, not one per level: room for all the claims
     // would take some 800 KiB.
-    EXPECT_LT(g_bytes_requested, 8192u);
+    EXPECT_LT(bytes_requested, 8192u);
   }
 }
 
 // A list in a small message gets its room at once instead of growing into it.
 TEST(StandardMessageCodecTest, ListsOfSmallMessagesAreBuiltInOneAllocation) {
   Bytes message = Encode(EncodableValue(EncodableList(10, EncodableValue(true))));
-  g_bytes_requested = 0;
-  g_counting = true;
-  std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(message);
-  g_counting = false;
+  std::unique_ptr<EncodableValue> decoded;
+  const size_t bytes_requested =
+      testing_support::BytesAllocatedBy([&] { decoded = Codec().DecodeMessage(message); });
   ASSERT_NE(decoded, nullptr);
-  EXPECT_EQ(g_bytes_requested, sizeof(EncodableValue) + 10 * sizeof(EncodableValue));
+  EXPECT_EQ(bytes_requested, sizeof(EncodableValue) + 10 * sizeof(EncodableValue));
 }
 
 TEST(StandardMessageCodecTest, RandomBytesNeverCrashAndWhatDecodesRoundTrips) {
