@@ -71,6 +71,14 @@ tarvel_display_wait() {
 tarvel_display_prepare() {
   local wine_run="$tarvel_display_here/scripts/wine-run"
   "$wine_run" wineboot --init || true
+  # Wine's own fonts (Tahoma for captions and dialogs, Marlett for the caption buttons) where
+  # Wine looks for a Windows system's fonts: Debian's Wine installs them apart, where it does not
+  # look, and draws the buttons as letters without them.
+  local font fonts="$TARVEL_WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] && [ ! -e "$fonts/${font##*/}" ] && ln -s "$font" "$fonts/${font##*/}"
+  done
   # Where no window manager runs (an Xvfb display of our own), Wine manages the windows itself:
   # it draws their frames (border, caption with icon and title, buttons), and a window that goes
   # away does not wait two seconds for a window manager to withdraw it. On a person's display
