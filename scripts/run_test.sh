@@ -91,8 +91,10 @@ test_shows_its_window_with_a_frame_and_closes_with_zero() {
   client=$(convert "$shot" -gravity center -crop 40x40+0+0 +repage -scale 1x1\! \
     -format '%[fx:mean]' info:)
   read -r colours brightness <<<"$caption"
-  if [ "$colours" -lt 3 ] || awk -v b="$brightness" 'BEGIN { exit !(b < 0.05) }' ||
-      awk -v b="$brightness" -v c="$client" 'BEGIN { d = b - c; exit !(d < 0.02 && d > -0.02) }'; then
+  # Dark as the empty screen, or as bright as the client area: no caption there.
+  if [ "$colours" -lt 3 ] ||
+      awk -v b="$brightness" -v c="$client" 'BEGIN { exit !(b < 0.05 || (b - c) ^ 2 < 0.0004) }'
+  then
     echo "no frame: the caption rows have $colours colours, brightness $brightness" \
       "(the client area $client)"
     return 1
@@ -153,8 +155,8 @@ for case in "${cases[@]}"; do
     echo "$message"
   fi
   seconds=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f", e - s }')
-  testcases+="    <testcase name=\"$case\" classname=\"ReleaseBundle\" time=\"$seconds\">$outcome</testcase>
-"
+  testcases+="    <testcase name=\"$case\" classname=\"ReleaseBundle\" time=\"$seconds\">"
+  testcases+="$outcome</testcase>"$'\n'
 done
 mkdir -p "$(dirname "$report")"
 cat >"$report" <<XML
