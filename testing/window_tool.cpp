@@ -2,15 +2,18 @@
 //
 //   tarvel_window_tool wait-shown SECONDS   waits until the window is visible; prints its
 //                                           screen rectangle "x y width height"
-//   tarvel_window_tool close                asks every Tarvel window to close (WM_CLOSE)
+//   tarvel_window_tool close                asks every Tarvel window to close (WM_CLOSE) and
+//                                           waits for their programs to end; prints how many
+//                                           milliseconds that took
 //
-// Exit code 0 on success, 1 when the window did not show in time or there is none, 2 for bad
-// usage.
+// Exit code 0 on success, 1 when the window did not show in time, there is none or its program
+// did not end within a minute, 2 for bad usage.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 #include "testing/window_probe.h"
 
@@ -44,8 +47,26 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc == 2 && wcscmp(argv[1], L"close") == 0) {
     auto windows = testing_support::FindTopLevelWindows(kWindowClass, 0);
+    if (windows.empty()) return 1;
+    // Opened before the close is asked for, so that no end can pass unseen.
+    std::vector<firebase::ScopedHandle> processes;
+    for (HWND window : windows) {
+      DWORD id = 0;
+      GetWindowThreadProcessId(window, &id);
+      processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, id));
+    }
+    auto start = std::chrono::steady_clock::now();
     for (HWND window : windows) PostMessageW(window, WM_CLOSE, 0, 0);
-    return windows.empty() ? 1 : 0;
+    for (const firebase::ScopedHandle& process : processes) {
+      if (process.IsValid() && WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "tarvel_window_tool: the program did not end\n");
+        return 1;
+      }
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::printf("%lld\n", static_cast<long long>(elapsed.count()));
+    return 0;
   }
   std::fprintf(stderr, "usage: tarvel_window_tool wait-shown SECONDS | close\n");
   return 2;

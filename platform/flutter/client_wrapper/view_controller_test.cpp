@@ -126,6 +126,26 @@ TEST(ViewControllerTest, NextFrameCallbackRunsOnceAfterTheFramePresented) {
   EXPECT_EQ(calls, 1) << "once only";
 }
 
+TEST(ViewControllerTest, AFrameDrawnNowTakesThePlaceOfOneStillWaiting) {
+  FlutterViewController controller(320, 200, EngineProject(L"data"));
+  ASSERT_NE(controller.engine(), nullptr);
+  FlutterDesktopViewRef view = controller.view()->view();
+  RunTasks(controller);
+  const uint64_t start = TarvelViewFrameCount(view);
+
+  // Asked for, then drawn before the loop came to it: one frame, not two.
+  controller.engine()->ReloadSystemFonts();
+  controller.ForceRedraw();
+  RunTasks(controller);
+  EXPECT_EQ(TarvelViewFrameCount(view), start + 1);
+
+  // A request after that frame still gets a frame of its own.
+  controller.ForceRedraw();
+  controller.engine()->ReloadSystemFonts();
+  RunTasks(controller);
+  EXPECT_EQ(TarvelViewFrameCount(view), start + 3);
+}
+
 TEST(ViewControllerTest, ApplicationShowsEachCallWithItsReply) {
   FlutterViewController controller(320, 200, EngineProject(L"data"));
   ASSERT_NE(controller.engine(), nullptr);

@@ -33,8 +33,10 @@ void FlutterDesktopView::ScheduleFrame() {
   std::shared_ptr<FlutterDesktopView*> self = self_;
   engine_->task_runner()->PostTask([self] {
     FlutterDesktopView* view = *self;
-    if (view == nullptr) return;
-    view->frame_scheduled_ = false;
+    // Not when a frame was drawn since it was asked for (ForceRedraw, a paint after a resize):
+    // that frame shows the content as it is, and a second one would only repeat it, as would
+    // happen at every start, just before the window shows.
+    if (view == nullptr || !view->frame_scheduled_) return;
     view->DrawAndPresent(true);
   });
 }
@@ -42,6 +44,7 @@ void FlutterDesktopView::ScheduleFrame() {
 void FlutterDesktopView::ForceRedraw() { DrawAndPresent(true); }
 
 void FlutterDesktopView::OnPresented() {
+  frame_scheduled_ = false;
   ++frame_count_;
   engine_->OnFramePresented(frame_count_);
 }

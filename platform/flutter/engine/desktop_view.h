@@ -35,7 +35,7 @@ struct FlutterDesktopView {
   FlutterDesktopView& operator=(const FlutterDesktopView&) = delete;
 
   // Draws and presents a frame soon, from the platform thread's loop; several requests before
-  // it runs make one frame.
+  // it runs make one frame, and none when another frame is presented first.
   void ScheduleFrame();
   // Draws and presents a frame now.
   void ForceRedraw();
@@ -52,7 +52,7 @@ struct FlutterDesktopView {
  private:
   FlutterDesktopView(FlutterDesktopEngine* engine, int width, int height);
 
-  // The system's part: make the window, draw the engine's content into a new frame and
+  // The system's part: make the window, draw the engine's content into a frame and
   // present it (`invalidate`: ask the window to show it), destroy the window.
   [[nodiscard]] bool CreateNativeWindow(std::string* error);
   void DrawAndPresent(bool invalidate);

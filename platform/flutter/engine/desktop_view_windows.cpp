@@ -115,6 +115,26 @@ void RegisterClasses() {
   RegisterClassW(&parking_class);
 }
 
+// A frame of the given size to draw into; null when GDI cannot make one.
+std::shared_ptr<NativeFrame> NewFrame(int width, int height) {
+  auto frame = std::make_shared<NativeFrame>();
+  frame->width = width;
+  frame->height = height;
+  frame->dc.reset(CreateCompatibleDC(nullptr));
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = (std::max)(width, 1);
+  info.bmiHeader.biHeight = -(std::max)(height, 1);  // Top-down rows.
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  frame->bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!frame->dc || !frame->bitmap) return nullptr;
+  frame->original_bitmap = SelectObject(frame->dc.get(), frame->bitmap.get());
+  return frame;
+}
+
 ScopedFont MakeFont(int pixel_height, int weight) {
   return ScopedFont(CreateFontW(-pixel_height, 0, 0, 0, weight, FALSE, FALSE, FALSE,
                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -212,21 +232,11 @@ void FlutterDesktopView::DrawAndPresent(bool invalidate) {
   width_ = width;
   height_ = height;
 
-  auto frame = std::make_shared<NativeFrame>();
-  frame->width = width;
-  frame->height = height;
-  frame->dc.reset(CreateCompatibleDC(nullptr));
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = (std::max)(width, 1);
-  info.bmiHeader.biHeight = -(std::max)(height, 1);  // Top-down rows.
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  frame->bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (frame->dc && frame->bitmap) {
-    frame->original_bitmap = SelectObject(frame->dc.get(), frame->bitmap.get());
+  // The bitmap of the last frame is drawn over when the size is the same: a new one of a few
+  // megabytes per frame costs more than the drawing.
+  std::shared_ptr<NativeFrame> frame = frame_;
+  if (!frame || frame->width != width || frame->height != height) frame = NewFrame(width, height);
+  if (frame) {
     UINT dpi = FlutterDesktopGetDpiForMonitor(
         window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr);
     const FlutterDesktopEngine::Content& content = engine_->content();
