@@ -14,11 +14,11 @@
 
 #include "bench/bench_support.h"
 #include "firebase/app/app.h"
-#include "firebase/app/app_options.h"
-#include "firebase/app/heartbeat/date_provider.h"
-#include "firebase/app/heartbeat/heartbeat_controller.h"
-#include "firebase/app/log.h"
-#include "firebase/app/logger.h"
+#include "firebase/core/app_options.h"
+#include "firebase/core/log.h"
+#include "firebase/core/logger.h"
+#include "firebase/heartbeat/date_provider.h"
+#include "firebase/heartbeat/heartbeat_controller.h"
 
 namespace {
 

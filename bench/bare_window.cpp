@@ -3,7 +3,7 @@
 // same style, place and size, shows it, and runs the message loop until the window is closed;
 // exit code 0 then.
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "platform/flutter/client_wrapper/standard_message_codec.h"
-#include "platform/flutter/engine/dart_side.h"
+#include "platform/flutter/embedder/dart_side.h"
 #include "plugins/firebase_core/channel_names.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"

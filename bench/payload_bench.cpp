@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "firebase/support/base64.h"
-#include "firebase/support/gzip.h"
+#include "firebase/encodings/base64.h"
+#include "firebase/encodings/gzip.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ void MeasureStartup(benchmark::State& state, const Program& program) {
       state.SkipWithError("the program cannot be started");
       break;
     }
-    firebase::ScopedHandle process(info.hProcess);
-    firebase::ScopedHandle thread(info.hThread);
+    base::ScopedHandle process(info.hProcess);
+    base::ScopedHandle thread(info.hThread);
     HWND window = nullptr;
     while ((window = VisibleWindowOf(program.window_class, info.dwProcessId)) == nullptr) {
       if (WaitForSingleObject(process.get(), 1) != WAIT_TIMEOUT) break;

@@ -20,11 +20,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/windows_support.h"
 #include "bench/bench_support.h"
 #include "firebase/app/app.h"
-#include "firebase/support/windows_support.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
-#include "platform/flutter/engine/engine_testing.h"
+#include "platform/flutter/embedder/engine_testing.h"
 #include "runner/flutter_window.h"
 
 namespace {

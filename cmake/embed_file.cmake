@@ -1,7 +1,7 @@
 # tarvel_embed_file(<source> <name> <symbol> <output.cpp>): compiles the text of <source> into
 # the program as the `EmbeddedFile` <symbol> named <name>. The output is regenerated whenever
 # the source changes.
-set(TARVEL_EMBED_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../firebase/app/embedded_file.cpp.in)
+set(TARVEL_EMBED_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../firebase/core/embedded_file.cpp.in)
 
 function(tarvel_embed_file source name symbol output)
   add_custom_command(

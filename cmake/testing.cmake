@@ -15,6 +15,7 @@ endif()
 function(tarvel_add_tests name)
   cmake_parse_arguments(ARG "NO_THREADS" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  tarvel_reach(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} tarvel_testing GTest::gmock tarvel_test_main)
   add_test(NAME ${name}
     COMMAND ${name} --gtest_output=xml:${TARVEL_TEST_RESULTS_ARG}/${name}.xml)

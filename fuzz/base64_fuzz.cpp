@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "firebase/support/base64.h"
+#include "firebase/encodings/base64.h"
 #include "fuzz/fuzz_target.h"
 
 // Whatever decodes must encode back to a text that decodes to the same bytes.

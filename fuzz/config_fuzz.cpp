@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "firebase/app/config_loader.h"
-#include "firebase/app/log.h"
+#include "firebase/core/config_loader.h"
+#include "firebase/core/log.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

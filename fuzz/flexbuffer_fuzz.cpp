@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "firebase/support/variant_conversions.h"
+#include "firebase/encodings/variant_conversions.h"
 #include "flatbuffers/flexbuffers.h"
 #include "fuzz/fuzz_target.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "firebase/support/gzip.h"
+#include "firebase/encodings/gzip.h"
 #include "fuzz/fuzz_target.h"
 
 // The first byte picks the format and the output room; the rest is the stream.

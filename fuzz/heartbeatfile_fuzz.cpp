@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "firebase/app/heartbeat/heartbeat_log.h"
+#include "firebase/heartbeat/heartbeat_log.h"
 #include "fuzz/fuzz_target.h"
 
 TARVEL_FUZZ_TARGET(HeartbeatFile) {

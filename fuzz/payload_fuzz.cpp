@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "firebase/app/heartbeat/heartbeat_controller.h"
-#include "firebase/support/variant_conversions.h"
+#include "firebase/encodings/variant_conversions.h"
+#include "firebase/heartbeat/heartbeat_controller.h"
 #include "fuzz/fuzz_target.h"
 
 TARVEL_FUZZ_TARGET(Payload) {

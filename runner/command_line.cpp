@@ -2,7 +2,7 @@
 
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include <shellapi.h>
 // clang-format on
 
@@ -28,15 +28,10 @@ std::vector<std::string> ReadCommandLineArguments() {
 
 std::string ArgumentToUtf8(const wchar_t* argument) {
   if (argument == nullptr) return std::string();
-  int input_length = static_cast<int>(wcsnlen(argument, kMaxArgumentUnits));
-  // Invalid UTF-16 fails the conversion instead of turning into replacement characters.
-  int target_length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, input_length,
-                                          nullptr, 0, nullptr, nullptr);
+  // Invalid UTF-16 fails the conversion (an empty argument) instead of turning into
+  // replacement characters.
   std::string utf8;
-  if (target_length == 0) return utf8;
-  utf8.resize(target_length);
-  int converted_length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, input_length,
-                                             utf8.data(), target_length, nullptr, nullptr);
-  if (converted_length == 0) return std::string();
+  base::Utf16ToUtf8(std::wstring_view(argument, wcsnlen(argument, kMaxArgumentUnits)),
+                    base::InvalidText::kRefuse, &utf8);
   return utf8;
 }

@@ -2,14 +2,14 @@
 
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include <io.h>
 // clang-format on
 
 #include <cstdio>
 #include <iostream>
 
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 void OpenDebugConsole() {
   if (!::AllocConsole()) return;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "platform/flutter/client_wrapper/flutter_view_controller.h"
 #include "runner/win32_window.h"

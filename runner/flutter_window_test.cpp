@@ -10,7 +10,7 @@
 
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
 #include "platform/flutter/client_wrapper/standard_method_codec.h"
-#include "platform/flutter/engine/engine_testing.h"
+#include "platform/flutter/embedder/engine_testing.h"
 #include "testing/app_data_folder.h"
 #include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"

@@ -3,7 +3,7 @@
 
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include <objbase.h>
 // clang-format on
 

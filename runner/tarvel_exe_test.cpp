@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "firebase/support/windows_support.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "base/windows_support.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 #include "runner/win32_window.h"
 #include "testing/app_data_folder.h"
 #include "testing/child_process.h"

@@ -1,13 +1,13 @@
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include <dwmapi.h>
 // clang-format on
 
 #include "runner/win32_window.h"
 
-#include "firebase/support/no_destructor.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "base/no_destructor.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 #include "runner/resources/resource.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct HostWindowClass {
 };
 
 HostWindowClass& GetHostWindowClass() {
-  static firebase::NoDestructor<HostWindowClass> host_window_class;
+  static base::NoDestructor<HostWindowClass> host_window_class;
   return *host_window_class;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 
 // The base of the program's top-level window: registers the window class while windows of it
 // exist, creates the window hidden and sized for the DPI of the monitor it opens on, keeps the

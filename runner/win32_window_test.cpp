@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/flutter/engine/engine_testing.h"
+#include "platform/flutter/embedder/engine_testing.h"
 
 namespace {
 

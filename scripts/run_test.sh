@@ -22,7 +22,8 @@ close_budget_ms=1000
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-run-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export TARVEL_WINEPREFIX="$(dirname "$bundle")/wineprefix-test"
+TARVEL_WINEPREFIX="$(dirname "$bundle")/wineprefix-test"
+export TARVEL_WINEPREFIX
 # No display of a person's: scripts/run starts an Xvfb display of its own.
 unset DISPLAY
 

@@ -1,5 +1,5 @@
 // <windows.h> first, with the project's settings; the shell headers build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 // clang-format off
 #include <knownfolders.h>
 #include <shlobj.h>

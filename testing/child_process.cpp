@@ -10,7 +10,7 @@ ChildProcess::ChildProcess(const std::wstring& command_line, const std::wstring&
   HANDLE write = nullptr;
   if (!CreatePipe(&read, &write, &inheritable, 0)) return;
   output_read_.Reset(read);
-  firebase::ScopedHandle output_write(write);
+  base::ScopedHandle output_write(write);
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup = {};
@@ -26,7 +26,7 @@ ChildProcess::ChildProcess(const std::wstring& command_line, const std::wstring&
                       directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
     return;
   }
-  firebase::ScopedHandle thread(info.hThread);
+  base::ScopedHandle thread(info.hThread);
   process_.Reset(info.hProcess);
   id_ = info.dwProcessId;
   // Only the child holds the writing end now: the pipe ends when the child does.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 
 namespace testing_support {
 
@@ -37,10 +37,10 @@ class ChildProcess {
   std::string Output();
 
  private:
-  firebase::ScopedHandle process_;
-  firebase::ScopedHandle output_read_;
+  base::ScopedHandle process_;
+  base::ScopedHandle output_read_;
   DWORD id_ = 0;
-  firebase::ScopedHandle reader_thread_;
+  base::ScopedHandle reader_thread_;
   std::mutex output_mutex_;  // Guards output_.
   std::string output_;
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/flutter/engine/dart_side.h"
+#include "platform/flutter/embedder/dart_side.h"
 
 namespace testing_support {
 

@@ -11,7 +11,7 @@
 
 #include "platform/flutter/client_wrapper/encodable_value.h"
 #include "platform/flutter/client_wrapper/message_codec.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "firebase/app/log.h"
+#include "firebase/core/log.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #include <chrono>
 #include <optional>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include "testing/child_process.h"
 #include "testing/spawned_process.h"
 
@@ -14,9 +14,9 @@ struct SpawnedProcess::Native {
 SpawnedProcess::SpawnedProcess(const std::string& program,
                                const std::vector<std::string>& arguments)
     : native_(std::make_unique<Native>()) {
-  std::wstring line = QuoteArgument(firebase::Utf8ToNative(program));
+  std::wstring line = QuoteArgument(base::Utf16FromUtf8(program));
   for (const std::string& argument : arguments) {
-    line += L" " + QuoteArgument(firebase::Utf8ToNative(argument));
+    line += L" " + QuoteArgument(base::Utf16FromUtf8(argument));
   }
   native_->child = std::make_unique<ChildProcess>(line);
 }

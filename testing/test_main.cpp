@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firebase/app/log.h"
+#include "firebase/core/log.h"
 
 int main(int argc, char** argv) {
   firebase::InstallSupportLogHook();

@@ -1,6 +1,6 @@
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include <tlhelp32.h>
 // clang-format on
 
@@ -9,7 +9,7 @@
 namespace testing_support {
 
 int ThreadCount() {
-  firebase::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  base::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
   if (!snapshot.IsValid()) return -1;
   const DWORD process = GetCurrentProcessId();
   THREADENTRY32 entry = {};

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 
 namespace testing_support {
 

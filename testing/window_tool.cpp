@@ -49,7 +49,7 @@ int wmain(int argc, wchar_t** argv) {
     auto windows = testing_support::FindTopLevelWindows(kWindowClass, 0);
     if (windows.empty()) return 1;
     // Opened before the close is asked for, so that no end can pass unseen.
-    std::vector<firebase::ScopedHandle> processes;
+    std::vector<base::ScopedHandle> processes;
     for (HWND window : windows) {
       DWORD id = 0;
       GetWindowThreadProcessId(window, &id);
@@ -57,7 +57,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     auto start = std::chrono::steady_clock::now();
     for (HWND window : windows) PostMessageW(window, WM_CLOSE, 0, 0);
-    for (const firebase::ScopedHandle& process : processes) {
+    for (const base::ScopedHandle& process : processes) {
       if (process.IsValid() && WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
         std::fprintf(stderr, "tarvel_window_tool: the program did not end\n");
         return 1;

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
-#include "firebase/app/app_initializer.h"
-#include "firebase/app/callback_queue.h"
-#include "firebase/app/config_loader.h"
-#include "firebase/app/library_registry.h"
-#include "firebase/app/log.h"
-#include "firebase/app/registry_mutex.h"
+#include "firebase/core/app_initializer.h"
+#include "firebase/core/callback_queue.h"
+#include "firebase/core/config_loader.h"
+#include "firebase/core/library_registry.h"
+#include "firebase/core/log.h"
+#include "firebase/core/registry_mutex.h"
 #include "firebase/support/mutex.h"
 #include "firebase/support/semaphore.h"
 

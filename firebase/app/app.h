@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "firebase/app/app_options.h"
-#include "firebase/app/cleanup_registry.h"
-#include "firebase/app/heartbeat/date_provider.h"
-#include "firebase/app/heartbeat/heartbeat_controller.h"
-#include "firebase/app/logger.h"
+#include "firebase/core/app_options.h"
+#include "firebase/core/cleanup_registry.h"
+#include "firebase/core/logger.h"
+#include "firebase/heartbeat/date_provider.h"
+#include "firebase/heartbeat/heartbeat_controller.h"
 
 namespace firebase {
 

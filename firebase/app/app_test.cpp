@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "firebase/app/app_initializer.h"
-#include "firebase/app/callback_queue.h"
-#include "firebase/app/cleanup_registry.h"
-#include "firebase/app/heartbeat/date_provider.h"
-#include "firebase/app/heartbeat/heartbeat_log.h"
-#include "firebase/app/heartbeat/heartbeat_storage.h"
-#include "firebase/app/library_registry.h"
-#include "firebase/app/log.h"
+#include "firebase/core/app_initializer.h"
+#include "firebase/core/callback_queue.h"
+#include "firebase/core/cleanup_registry.h"
+#include "firebase/core/library_registry.h"
+#include "firebase/core/log.h"
+#include "firebase/heartbeat/date_provider.h"
+#include "firebase/heartbeat/heartbeat_log.h"
+#include "firebase/heartbeat/heartbeat_storage.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
 #include "testing/temp_dir.h"

@@ -6,7 +6,7 @@
 
 namespace firebase {
 
-// One unit of deferred work: queued for the application thread (firebase/app/callback_queue.h)
+// One unit of deferred work: queued for the application thread (firebase/core/callback_queue.h)
 // or run by a scheduler (scheduler.h). Whoever holds the pointer owns the callback; it is
 // deleted after it has run or when it is discarded. What `Run` raises goes to its caller.
 class Callback {

@@ -9,9 +9,17 @@
 // text; a successful call leaves `*error_message` untouched. No error text ends with a full
 // stop. All functions keep no state and may be called from any thread.
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace firebase {
+
+// An open C stream, closed when it goes.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The text of native file paths: UTF-16 on Windows, whose file functions take wide paths;
 // UTF-8 bytes elsewhere.

@@ -2,7 +2,7 @@
 // and the UTF-8 <-> UTF-16 conversion calls.
 
 // <windows.h> first, with the project's settings; the shell headers build on it.
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 // clang-format off
 #include <knownfolders.h>
 #include <shlobj.h>

@@ -15,7 +15,7 @@ namespace firebase {
 
 // Support code sits below the runtime's logging, so it writes its log lines, failed internal
 // checks included, through this one hook. Whoever starts the runtime installs the runtime's
-// writer (`InstallSupportLogHook` in firebase/app/log.h), which hands every line to `LogAtV`:
+// writer (`InstallSupportLogHook` in firebase/core/log.h), which hands every line to `LogAtV`:
 // the lines then pass the same minimum level and reach the same sink as every other log line,
 // and an Assert-level line ends the process under the default sink.
 //

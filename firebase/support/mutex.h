@@ -7,7 +7,7 @@
 
 #include <system_error>
 
-#include "firebase/support/thread_annotations.h"
+#include "base/thread_annotations.h"
 
 namespace firebase {
 

@@ -1,5 +1,5 @@
+#include "base/windows_support.h"
 #include "firebase/support/mutex.h"
-#include "firebase/support/windows_support.h"
 
 namespace firebase {
 
@@ -11,7 +11,7 @@ void Mutex::Create() {
   }
 }
 
-void Mutex::Destroy() { ScopedHandle closed(handle_); }
+void Mutex::Destroy() { base::ScopedHandle closed(handle_); }
 
 Mutex::WaitResult Mutex::Wait(std::error_code* error) {
   DWORD ret = WaitForSingleObject(handle_, INFINITE);

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/thread_annotations.h"
 #include "firebase/support/callback.h"
 #include "firebase/support/mutex.h"
 #include "firebase/support/semaphore.h"
 #include "firebase/support/thread.h"
-#include "firebase/support/thread_annotations.h"
 
 namespace firebase {
 

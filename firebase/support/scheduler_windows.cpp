@@ -1,5 +1,5 @@
+#include "base/windows_support.h"
 #include "firebase/support/scheduler.h"
-#include "firebase/support/windows_support.h"
 
 namespace firebase {
 

@@ -1,5 +1,5 @@
+#include "base/windows_support.h"
 #include "firebase/support/semaphore.h"
-#include "firebase/support/windows_support.h"
 
 namespace firebase {
 
@@ -7,7 +7,7 @@ void Semaphore::Create(long initial_count) {
   handle_ = CreateSemaphoreA(nullptr, initial_count, kMaxCount, nullptr);
 }
 
-void Semaphore::Destroy() { ScopedHandle closed(handle_); }
+void Semaphore::Destroy() { base::ScopedHandle closed(handle_); }
 
 void Semaphore::Post() { ReleaseSemaphore(handle_, 1, nullptr); }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/windows_support.h"
 #include "firebase/support/thread.h"
-#include "firebase/support/windows_support.h"
 
 namespace firebase {
 namespace {
@@ -30,10 +30,10 @@ Thread::NativeThread Thread::StartNative(void* record) {
 bool Thread::IsCurrent(const NativeThread& thread) { return GetCurrentThreadId() == thread.id; }
 
 void Thread::JoinNative(const NativeThread& thread) {
-  ScopedHandle handle(thread.handle);
+  base::ScopedHandle handle(thread.handle);
   WaitForSingleObject(handle.get(), INFINITE);
 }
 
-void Thread::DetachNative(const NativeThread& thread) { ScopedHandle closed(thread.handle); }
+void Thread::DetachNative(const NativeThread& thread) { base::ScopedHandle closed(thread.handle); }
 
 }  // namespace firebase

@@ -1,7 +1,7 @@
 // The library's two entry points (see application_abi.h).
 
 #include "platform/application/startup_application.h"
-#include "platform/flutter/engine/application_abi.h"
+#include "platform/flutter/embedder/application_abi.h"
 
 #if defined(_WIN32)
 #define TARVEL_APPLICATION_EXPORT __declspec(dllexport)

@@ -46,11 +46,14 @@ TEST(StartupApplicationTest, DescribesEveryKindOfReply) {
     Bytes reply;
     const char* text;
   };
+  // Each list of one list names the element's type: compilers disagree on whether a list braced
+  // around one list is a copy of it or holds it.
   const Case kCases[] = {
       {"no handler", "initializeCore", {}, "no handler (empty reply)"},
-      {"no apps", "initializeCore", Encode(EncodableList{EncodableList{}}), "no apps"},
+      {"no apps", "initializeCore", Encode(EncodableList{EncodableValue(EncodableList{})}),
+       "no apps"},
       {"two apps", "initializeCore",
-       Encode(EncodableList{EncodableList{App("a", "pa"), App("b", "pb")}}),
+       Encode(EncodableList{EncodableValue(EncodableList{App("a", "pa"), App("b", "pb")})}),
        "2 apps: a (project pa), b (project pb)"},
       {"one app", "initializeApp", Encode(EncodableList{App("demo", "tarvel-demo")}),
        "app demo (project tarvel-demo)"},

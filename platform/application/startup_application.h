@@ -8,7 +8,7 @@
 
 #include "platform/application/demo_apps.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
-#include "platform/flutter/engine/application_abi.h"
+#include "platform/flutter/embedder/application_abi.h"
 
 namespace tarvel_application {
 

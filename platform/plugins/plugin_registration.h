@@ -5,7 +5,7 @@
 // DLL (named in the comment). Each takes the registrar that the engine handed out for the
 // plugin's name and returns nothing; a plugin never fails to register.
 
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 #if defined(TARVEL_PLUGIN_LIBRARY)
 #define TARVEL_PLUGIN_EXPORT __declspec(dllexport)

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "firebase/support/windows_support.h"
+#include "base/windows_support.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
 #include "platform/plugins/channel_plugin.h"
 #include "platform/plugins/plugin_registration.h"

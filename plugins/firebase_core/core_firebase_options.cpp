@@ -3,15 +3,17 @@
 #include <variant>
 
 namespace firebase_core_windows {
-namespace {
 
-constexpr size_t kFieldCount = 14;
-constexpr size_t kRequiredFieldCount = 4;
-
-}  // namespace
+std::string CoreFirebaseOptions::*const CoreFirebaseOptions::kRequiredFields[kRequiredFieldCount] =
+    {
+        &CoreFirebaseOptions::api_key_,
+        &CoreFirebaseOptions::app_id_,
+        &CoreFirebaseOptions::messaging_sender_id_,
+        &CoreFirebaseOptions::project_id_,
+};
 
 CoreFirebaseOptions::OptionalText CoreFirebaseOptions::*const
-    CoreFirebaseOptions::kOptionalFields[10] = {
+    CoreFirebaseOptions::kOptionalFields[kOptionalFieldCount] = {
         &CoreFirebaseOptions::extra_option_4_,  &CoreFirebaseOptions::database_url_,
         &CoreFirebaseOptions::storage_bucket_,  &CoreFirebaseOptions::extra_option_7_,
         &CoreFirebaseOptions::tracking_id_,     &CoreFirebaseOptions::extra_option_9_,
@@ -30,22 +32,20 @@ CoreFirebaseOptions::CoreFirebaseOptions(const std::string& api_key, const std::
 flutter::EncodableList CoreFirebaseOptions::ToFieldList() const {
   flutter::EncodableList list;
   list.reserve(kFieldCount);
-  list.emplace_back(api_key_);
-  list.emplace_back(app_id_);
-  list.emplace_back(messaging_sender_id_);
-  list.emplace_back(project_id_);
-  for (OptionalText CoreFirebaseOptions::*field : kOptionalFields) {
-    const OptionalText& value = this->*field;
-    list.push_back(value ? flutter::EncodableValue(*value) : flutter::EncodableValue());
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    const std::string* text = FieldText(i);
+    list.push_back(text != nullptr ? flutter::EncodableValue(*text) : flutter::EncodableValue());
   }
   return list;
 }
 
 CoreFirebaseOptions CoreFirebaseOptions::FromFieldList(const flutter::EncodableList& list) {
   if (list.size() < kFieldCount) throw std::bad_variant_access();
-  CoreFirebaseOptions options(std::get<std::string>(list[0]), std::get<std::string>(list[1]),
-                              std::get<std::string>(list[2]), std::get<std::string>(list[3]));
-  for (size_t i = 0; i < kFieldCount - kRequiredFieldCount; ++i) {
+  CoreFirebaseOptions options{std::string(), std::string(), std::string(), std::string()};
+  for (size_t i = 0; i < kRequiredFieldCount; ++i) {
+    options.*kRequiredFields[i] = std::get<std::string>(list[i]);
+  }
+  for (size_t i = 0; i < kOptionalFieldCount; ++i) {
     const flutter::EncodableValue& value = list[kRequiredFieldCount + i];
     if (!value.IsNull()) options.*kOptionalFields[i] = std::get<std::string>(value);
   }
@@ -53,9 +53,8 @@ CoreFirebaseOptions CoreFirebaseOptions::FromFieldList(const flutter::EncodableL
 }
 
 bool operator==(const CoreFirebaseOptions& a, const CoreFirebaseOptions& b) {
-  if (a.api_key_ != b.api_key_ || a.app_id_ != b.app_id_ ||
-      a.messaging_sender_id_ != b.messaging_sender_id_ || a.project_id_ != b.project_id_) {
-    return false;
+  for (std::string CoreFirebaseOptions::*field : CoreFirebaseOptions::kRequiredFields) {
+    if (a.*field != b.*field) return false;
   }
   for (CoreFirebaseOptions::OptionalText CoreFirebaseOptions::*field :
        CoreFirebaseOptions::kOptionalFields) {

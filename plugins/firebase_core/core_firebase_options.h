@@ -3,6 +3,7 @@
 
 // Errors: every message gets exactly one reply; exceptions become error envelopes.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,6 @@
 #include "platform/flutter/client_wrapper/encodable_value.h"
 
 namespace firebase_core_windows {
-
-class PigeonInternalCodecSerializer;
 
 // The options of one Firebase app as they travel between the Dart side and the host: four
 // required texts (possibly empty) and ten optional ones (absent, or a text that may be
@@ -68,7 +67,24 @@ class CoreFirebaseOptions {
   void set_extra_option_13(std::string_view value) { extra_option_13_ = std::string(value); }
   void set_extra_option_13(const std::string* value) { Set(extra_option_13_, value); }
 
-  // The wire form: fourteen values in field order, null for an absent optional field.
+  // The wire form, the one description of it that both of its codecs follow (the list value
+  // here, the plugin's codec field by field): the required fields, then the optional ones, in
+  // this order.
+  using OptionalText = std::optional<std::string>;
+  static constexpr size_t kRequiredFieldCount = 4;
+  static constexpr size_t kOptionalFieldCount = 10;
+  static constexpr size_t kFieldCount = kRequiredFieldCount + kOptionalFieldCount;
+  static std::string CoreFirebaseOptions::*const kRequiredFields[kRequiredFieldCount];
+  static OptionalText CoreFirebaseOptions::*const kOptionalFields[kOptionalFieldCount];
+
+  // The text at wire position `index` (below kFieldCount); null for an absent optional field.
+  const std::string* FieldText(size_t index) const {
+    return index < kRequiredFieldCount ? &(this->*kRequiredFields[index])
+                                       : Get(this->*kOptionalFields[index - kRequiredFieldCount]);
+  }
+
+  // The wire form as a list value: fourteen values in field order, null for an absent
+  // optional field.
   flutter::EncodableList ToFieldList() const;
 
   // Builds options from their wire form. Positions 0 to 3 must be texts, positions 4 to 13
@@ -83,13 +99,6 @@ class CoreFirebaseOptions {
   }
 
  private:
-  friend class PigeonInternalCodecSerializer;
-
-  using OptionalText = std::optional<std::string>;
-
-  // For the codec, which reads the fields straight into a record.
-  CoreFirebaseOptions() = default;
-
   static const std::string* Get(const OptionalText& field) { return field ? &*field : nullptr; }
   static void Set(OptionalText& field, const std::string* value) {
     if (value == nullptr) {
@@ -98,9 +107,6 @@ class CoreFirebaseOptions {
       field = *value;
     }
   }
-
-  // The optional fields in wire order (positions 4 to 13).
-  static OptionalText CoreFirebaseOptions::*const kOptionalFields[10];
 
   std::string api_key_;
   std::string app_id_;

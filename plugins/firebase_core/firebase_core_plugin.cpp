@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "firebase/app/config_loader.h"
-#include "firebase/app/library_registry.h"
-#include "firebase/app/log.h"
+#include "firebase/core/config_loader.h"
+#include "firebase/core/library_registry.h"
+#include "firebase/core/log.h"
 #include "plugins/firebase_core/firebase_plugin_registry.h"
 
 namespace firebase_core_windows {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "firebase/app/app.h"
-#include "firebase/app/app_options.h"
+#include "firebase/core/app_options.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
 #include "platform/flutter/client_wrapper/plugin.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"

@@ -7,7 +7,7 @@
 // executable itself) so that the plugin registrant and other Firebase plugins in other modules
 // can reach it by name. C linkage keeps the names unmangled. Call both on the platform thread.
 
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 #include "plugins/firebase_core/flutter_firebase_plugin.h"
 
 #if defined(_WIN32)

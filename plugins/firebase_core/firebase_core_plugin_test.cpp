@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "firebase/app/app.h"
-#include "firebase/app/heartbeat/date_provider.h"
-#include "firebase/app/heartbeat/heartbeat_log.h"
-#include "firebase/app/library_registry.h"
-#include "firebase/app/log.h"
+#include "firebase/core/library_registry.h"
+#include "firebase/core/log.h"
+#include "firebase/heartbeat/date_provider.h"
+#include "firebase/heartbeat/heartbeat_log.h"
 #include "firebase/support/log_hook.h"
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"

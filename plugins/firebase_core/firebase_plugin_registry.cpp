@@ -1,11 +1,11 @@
 #include "plugins/firebase_core/firebase_plugin_registry.h"
 
-#include "firebase/support/no_destructor.h"
+#include "base/no_destructor.h"
 
 namespace firebase_core_windows {
 
 FirebasePluginRegistry& FirebasePluginRegistry::GetInstance() {
-  static firebase::NoDestructor<FirebasePluginRegistry> instance;
+  static base::NoDestructor<FirebasePluginRegistry> instance;
   return *instance;
 }
 

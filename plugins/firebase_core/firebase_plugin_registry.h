@@ -10,10 +10,10 @@
 
 #include "plugins/firebase_core/flutter_firebase_plugin.h"
 
-namespace firebase {
+namespace base {
 template <typename T>
 class NoDestructor;
-}  // namespace firebase
+}  // namespace base
 
 namespace firebase_core_windows {
 
@@ -42,7 +42,7 @@ class FirebasePluginRegistry {
   void RemoveForTesting(const std::string& name);
 
  private:
-  friend class firebase::NoDestructor<FirebasePluginRegistry>;
+  friend class base::NoDestructor<FirebasePluginRegistry>;
   FirebasePluginRegistry() = default;
 
   std::unordered_map<std::string, FlutterFirebasePlugin*> plugins_;

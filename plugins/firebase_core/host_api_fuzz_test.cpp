@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "firebase/app/app.h"
-#include "firebase/app/heartbeat/heartbeat_log.h"
-#include "firebase/app/heartbeat/heartbeat_storage.h"
-#include "firebase/app/library_registry.h"
+#include "firebase/core/library_registry.h"
+#include "firebase/heartbeat/heartbeat_log.h"
+#include "firebase/heartbeat/heartbeat_storage.h"
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "plugins/firebase_core/channel_names.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "firebase/support/no_destructor.h"
+#include "base/no_destructor.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
 
@@ -17,7 +17,7 @@ namespace firebase_core_windows {
 
 const PigeonInternalCodecSerializer& PigeonInternalCodecSerializer::SharedInstance() {
   // Never destroyed: the codec bound to it is kept until the process ends.
-  static const firebase::NoDestructor<PigeonInternalCodecSerializer> instance;
+  static const base::NoDestructor<PigeonInternalCodecSerializer> instance;
   return *instance;
 }
 
@@ -40,15 +40,18 @@ void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& va
 // The records go out field by field, in the bytes their field lists (ToFieldList) would give
 // as list values, without building those lists.
 
+template <size_t... kIndex>
+void PigeonInternalCodecSerializer::WriteOptionsFields(const CoreFirebaseOptions& options,
+                                                       std::index_sequence<kIndex...>,
+                                                       flutter::ByteStreamWriter* stream) const {
+  WriteTextList({options.FieldText(kIndex)...}, stream);
+}
+
 void PigeonInternalCodecSerializer::WriteOptions(const CoreFirebaseOptions& options,
                                                  flutter::ByteStreamWriter* stream) const {
   stream->WriteByte(kCoreFirebaseOptionsType);
-  WriteTextList({&options.api_key(), &options.app_id(), &options.messaging_sender_id(),
-                 &options.project_id(), options.extra_option_4(), options.database_url(),
-                 options.storage_bucket(), options.extra_option_7(), options.tracking_id(),
-                 options.extra_option_9(), options.extra_option_10(), options.extra_option_11(),
-                 options.extra_option_12(), options.extra_option_13()},
-                stream);
+  WriteOptionsFields(options, std::make_index_sequence<CoreFirebaseOptions::kFieldCount>(),
+                     stream);
 }
 
 void PigeonInternalCodecSerializer::WriteResponse(const CoreInitializeResponse& response,
@@ -91,9 +94,11 @@ flutter::EncodableValue PigeonInternalCodecSerializer::ReadOptions(
                                 std::string(), std::string(), std::string());
   CoreFirebaseOptions& options =
       *std::get<flutter::CustomEncodableValue>(value).GetIf<CoreFirebaseOptions>();
-  constexpr size_t kRequiredCount = 4;
-  std::string* texts[kOptionsFieldCount] = {&options.api_key_, &options.app_id_,
-                                            &options.messaging_sender_id_, &options.project_id_};
+  constexpr size_t kRequiredCount = CoreFirebaseOptions::kRequiredFieldCount;
+  std::string* texts[kOptionsFieldCount];
+  for (size_t i = 0; i < kRequiredCount; ++i) {
+    texts[i] = &(options.*CoreFirebaseOptions::kRequiredFields[i]);
+  }
   for (size_t i = kRequiredCount; i < kOptionsFieldCount; ++i) {
     texts[i] = &(options.*CoreFirebaseOptions::kOptionalFields[i - kRequiredCount]).emplace();
   }

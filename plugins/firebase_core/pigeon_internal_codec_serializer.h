@@ -6,20 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
 #include "platform/flutter/client_wrapper/standard_codec_serializer.h"
+#include "plugins/firebase_core/core_firebase_options.h"
 
-namespace firebase {
+namespace base {
 template <typename T>
 class NoDestructor;
-}  // namespace firebase
+}  // namespace base
 
 namespace firebase_core_windows {
 
-class CoreFirebaseOptions;
 class CoreInitializeResponse;
 
 // Teaches the standard codec the Core plugin's two records: custom values holding exactly a
@@ -46,14 +47,17 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
                                           flutter::ByteStreamReader* stream) const override;
 
  private:
-  friend class firebase::NoDestructor<PigeonInternalCodecSerializer>;
+  friend class base::NoDestructor<PigeonInternalCodecSerializer>;
 
-  static constexpr size_t kOptionsFieldCount = 14;
+  static constexpr size_t kOptionsFieldCount = CoreFirebaseOptions::kFieldCount;
   static constexpr size_t kResponseFieldCount = 4;
 
   PigeonInternalCodecSerializer() = default;
 
   void WriteOptions(const CoreFirebaseOptions& options, flutter::ByteStreamWriter* stream) const;
+  template <size_t... kIndex>
+  void WriteOptionsFields(const CoreFirebaseOptions& options, std::index_sequence<kIndex...>,
+                          flutter::ByteStreamWriter* stream) const;
   void WriteResponse(const CoreInitializeResponse& response,
                      flutter::ByteStreamWriter* stream) const;
   // Read a record's body (its type byte read) and return the record as a custom value.

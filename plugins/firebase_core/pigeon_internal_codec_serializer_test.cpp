@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "firebase/support/no_destructor.h"
+#include "base/no_destructor.h"
 #include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/core_firebase_options.h"
 #include "plugins/firebase_core/core_initialize_response.h"
@@ -190,7 +190,7 @@ class FieldListSerializer : public flutter::StandardCodecSerializer {
 };
 
 const flutter::StandardMessageCodec& FieldListCodec() {
-  static const firebase::NoDestructor<FieldListSerializer> serializer;
+  static const base::NoDestructor<FieldListSerializer> serializer;
   return flutter::StandardMessageCodec::GetInstance(serializer.get());
 }
 

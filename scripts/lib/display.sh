@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/test, scripts/run and scripts/bench (sourced, not run): a display for Wine's
 # windows and a Wine prefix of the build's own with one wineserver and Wine's session services
 # that stay up for the whole run, so that a Windows process starts in well under a second. Call

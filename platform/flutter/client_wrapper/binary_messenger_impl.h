@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "firebase/support/thread_checker.h"
+#include "base/thread_checker.h"
 #include "platform/flutter/client_wrapper/binary_messenger.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {
 
@@ -44,7 +44,7 @@ class BinaryMessengerImpl : public BinaryMessenger {
 
   FlutterDesktopMessengerRef messenger_;
   // Handlers are set on the platform thread only (the engine delivers there as well).
-  firebase::ThreadChecker platform_thread_;
+  base::ThreadChecker platform_thread_;
   std::map<std::string, std::shared_ptr<Slot>> handlers_;
 };
 

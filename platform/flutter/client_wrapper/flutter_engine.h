@@ -12,7 +12,7 @@
 #include "platform/flutter/client_wrapper/binary_messenger_impl.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "platform/flutter/client_wrapper/plugin_registry.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {
 

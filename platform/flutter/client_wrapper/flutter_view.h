@@ -1,7 +1,7 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_VIEW_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_VIEW_H_
 
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {
 

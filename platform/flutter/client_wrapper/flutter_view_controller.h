@@ -7,7 +7,7 @@
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "platform/flutter/client_wrapper/flutter_view.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {
 

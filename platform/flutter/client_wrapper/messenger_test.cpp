@@ -14,7 +14,7 @@
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
 #include "platform/flutter/client_wrapper/standard_message_codec.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 #include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
 

@@ -2,20 +2,20 @@
 
 #include <utility>
 
-#include "firebase/support/no_destructor.h"
+#include "base/no_destructor.h"
 
 namespace flutter {
 
 PluginRegistrarManager& PluginRegistrarManager::GetInstance() {
   // Never destroyed: an engine may end (and destroy registrars) during static teardown.
-  static firebase::NoDestructor<PluginRegistrarManager> instance;
+  static base::NoDestructor<PluginRegistrarManager> instance;
   return *instance;
 }
 
 PluginRegistrarWindows* PluginRegistrarManager::GetRegistrar(
     FlutterDesktopPluginRegistrarRef registrar) {
   if (registrar == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(mutex_);
+  base::AutoLock lock(mutex_);
   std::unique_ptr<PluginRegistrarWindows>& wrapper = registrars_[registrar];
   if (!wrapper) {
     wrapper = std::make_unique<PluginRegistrarWindows>(registrar);
@@ -28,7 +28,7 @@ void PluginRegistrarManager::OnRegistrarDestroyed(FlutterDesktopPluginRegistrarR
   PluginRegistrarManager& manager = GetInstance();
   std::unique_ptr<PluginRegistrarWindows> wrapper;
   {
-    std::lock_guard<std::mutex> lock(manager.mutex_);
+    base::AutoLock lock(manager.mutex_);
     auto found = manager.registrars_.find(registrar);
     if (found == manager.registrars_.end()) return;
     wrapper = std::move(found->second);

@@ -8,13 +8,14 @@
 #include <memory>
 #include <mutex>
 
+#include "base/lock.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
-namespace firebase {
+namespace base {
 template <typename T>
 class NoDestructor;
-}  // namespace firebase
+}  // namespace base
 
 namespace flutter {
 
@@ -33,13 +34,14 @@ class PluginRegistrarManager {
 
  private:
   template <typename T>
-  friend class firebase::NoDestructor;
+  friend class base::NoDestructor;
   PluginRegistrarManager() = default;
 
   static void OnRegistrarDestroyed(FlutterDesktopPluginRegistrarRef registrar);
 
-  std::mutex mutex_;
-  std::map<FlutterDesktopPluginRegistrarRef, std::unique_ptr<PluginRegistrarWindows>> registrars_;
+  base::Lock mutex_;
+  std::map<FlutterDesktopPluginRegistrarRef, std::unique_ptr<PluginRegistrarWindows>> registrars_
+      GUARDED_BY(mutex_);
 };
 
 }  // namespace flutter

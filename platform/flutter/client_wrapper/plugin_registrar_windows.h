@@ -10,12 +10,12 @@
 #include <optional>
 #include <vector>
 
-#include "firebase/support/thread_checker.h"
+#include "base/thread_checker.h"
 #include "platform/flutter/client_wrapper/binary_messenger.h"
 #include "platform/flutter/client_wrapper/binary_messenger_impl.h"
 #include "platform/flutter/client_wrapper/flutter_view.h"
 #include "platform/flutter/client_wrapper/plugin.h"
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {
 
@@ -64,7 +64,7 @@ class PluginRegistrarWindows {
   FlutterDesktopPluginRegistrarRef registrar_;
   BinaryMessengerImpl messenger_;
   // Plugins are added on the platform thread only.
-  firebase::ThreadChecker platform_thread_;
+  base::ThreadChecker platform_thread_;
   std::unique_ptr<FlutterView> view_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };

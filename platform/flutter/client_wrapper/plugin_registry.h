@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/flutter/engine/flutter_windows.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {
 

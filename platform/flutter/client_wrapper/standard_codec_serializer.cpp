@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "firebase/support/no_destructor.h"
+#include "base/no_destructor.h"
 #include "platform/flutter/client_wrapper/byte_order.h"
 
 namespace flutter {
@@ -196,7 +196,7 @@ std::optional<size_t> StandardCodecSerializer::ReadListBody(ByteStreamReader* st
 
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
   // Never destroyed, like the codec bound to it (standard_message_codec.cpp).
-  static const firebase::NoDestructor<StandardCodecSerializer> instance;
+  static const base::NoDestructor<StandardCodecSerializer> instance;
   return *instance;
 }
 

@@ -3,7 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "firebase/support/no_destructor.h"
+#include "base/lock.h"
+#include "base/no_destructor.h"
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 
@@ -29,11 +30,12 @@ const StandardMessageCodec& StandardMessageCodec::CodecOf(
   // Never destroyed: channels and reply functions may still use a codec while static objects
   // are torn down at exit.
   struct Codecs {
-    std::mutex mutex;
-    std::map<const StandardCodecSerializer*, std::unique_ptr<StandardMessageCodec>> by_serializer;
+    base::Lock mutex;
+    std::map<const StandardCodecSerializer*, std::unique_ptr<StandardMessageCodec>> by_serializer
+        GUARDED_BY(mutex);
   };
-  static firebase::NoDestructor<Codecs> codecs;
-  std::lock_guard<std::mutex> lock(codecs->mutex);
+  static base::NoDestructor<Codecs> codecs;
+  base::AutoLock lock(codecs->mutex);
   std::unique_ptr<StandardMessageCodec>& codec = codecs->by_serializer[serializer];
   if (codec == nullptr) codec.reset(new StandardMessageCodec(serializer));
   return *codec;

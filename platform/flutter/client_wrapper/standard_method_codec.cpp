@@ -3,7 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "firebase/support/no_destructor.h"
+#include "base/lock.h"
+#include "base/no_destructor.h"
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 
@@ -12,10 +13,9 @@ namespace flutter {
 const StandardMethodCodec& StandardMethodCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
   if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
-  static firebase::NoDestructor<std::mutex> mutex;
-  static firebase::NoDestructor<std::map<const StandardCodecSerializer*, StandardMethodCodec*>>
-      codecs;
-  std::lock_guard<std::mutex> lock(*mutex);
+  static base::NoDestructor<base::Lock> mutex;
+  static base::NoDestructor<std::map<const StandardCodecSerializer*, StandardMethodCodec*>> codecs;
+  base::AutoLock lock(*mutex);
   StandardMethodCodec*& codec = (*codecs)[serializer];
   // Never destroyed, like the codecs of messages: channels hold plain pointers to it.
   if (codec == nullptr) codec = new StandardMethodCodec(serializer);

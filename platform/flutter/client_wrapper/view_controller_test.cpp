@@ -11,7 +11,7 @@
 #include "platform/flutter/client_wrapper/flutter_view_controller.h"
 #include "platform/flutter/client_wrapper/plugin.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
-#include "platform/flutter/engine/engine_testing.h"
+#include "platform/flutter/embedder/engine_testing.h"
 #include "testing/cerr_capture.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_dir.h"

@@ -1,0 +1,52 @@
+#ifndef BASE_LOCK_H_
+#define BASE_LOCK_H_
+
+#include <mutex>
+
+#include "base/thread_annotations.h"
+
+namespace base {
+
+// A standard mutex that clang's thread-safety analysis knows as a lock, so that the members it
+// guards can say so (GUARDED_BY) and every unguarded use is a compile error in the clang build.
+// For code that takes no part in the runtime's own `Mutex` (the embedding, the client wrapper);
+// owned by whoever holds the state it guards. `AutoLock` holds one for a scope.
+//
+//   base::Lock lock_;
+//   int count_ GUARDED_BY(lock_) = 0;
+//   void Add() { base::AutoLock hold(lock_); ++count_; }
+template <typename StandardMutex>
+class CAPABILITY("mutex") BasicLock {
+ public:
+  BasicLock() = default;
+  BasicLock(const BasicLock&) = delete;
+  BasicLock& operator=(const BasicLock&) = delete;
+
+  void Acquire() ACQUIRE() { mutex_.lock(); }
+  void Release() RELEASE() { mutex_.unlock(); }
+
+ private:
+  StandardMutex mutex_;
+};
+
+using Lock = BasicLock<std::mutex>;
+// One that the thread holding it may take again (every Acquire needs its Release).
+using RecursiveLock = BasicLock<std::recursive_mutex>;
+
+// Holds `lock` from construction to the end of the scope.
+template <typename LockType>
+class SCOPED_CAPABILITY AutoLock {
+ public:
+  explicit AutoLock(LockType& lock) ACQUIRE(lock) : lock_(lock) { lock_.Acquire(); }
+  ~AutoLock() RELEASE() { lock_.Release(); }
+
+  AutoLock(const AutoLock&) = delete;
+  AutoLock& operator=(const AutoLock&) = delete;
+
+ private:
+  LockType& lock_;
+};
+
+}  // namespace base
+
+#endif  // BASE_LOCK_H_

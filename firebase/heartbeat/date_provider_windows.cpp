@@ -1,0 +1,13 @@
+#include <time.h>
+
+#include "firebase/heartbeat/date_provider.h"
+
+namespace firebase {
+namespace internal {
+
+bool ToUtcCalendarTime(std::time_t time, std::tm* calendar_time) {
+  return gmtime_s(calendar_time, &time) == 0;
+}
+
+}  // namespace internal
+}  // namespace firebase

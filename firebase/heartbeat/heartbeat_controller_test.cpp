@@ -1,0 +1,568 @@
+#include "firebase/heartbeat/heartbeat_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "firebase/core/library_registry.h"
+#include "firebase/core/logger.h"
+#include "firebase/encodings/base64.h"
+#include "firebase/encodings/gzip.h"
+#include "firebase/support/semaphore.h"
+#include "testing/app_data_folder.h"
+#include "testing/log_capture.h"
+#include "testing/temp_dir.h"
+#include "testing/thread_count.h"
+
+namespace firebase {
+
+// Waits on the controller's own scheduler: a marker scheduled after the tasks runs after them.
+class HeartbeatControllerTestPeer {
+ public:
+  static bool WaitForTasks(HeartbeatController& controller) {
+    auto done = std::make_shared<Semaphore>(0);
+    controller.scheduler_.Schedule([done] { done->Post(); });
+    return done->TimedWait(20000);
+  }
+  static void SetClock(HeartbeatController& controller, HeartbeatController::SecondsClock clock) {
+    controller.clock_ = std::move(clock);
+  }
+  // Keeps the worker busy until the returned semaphore is posted.
+  static std::shared_ptr<Semaphore> BlockWorker(HeartbeatController& controller) {
+    auto gate = std::make_shared<Semaphore>(0);
+    controller.scheduler_.Schedule([gate] { static_cast<void>(gate->TimedWait(20000)); });
+    return gate;
+  }
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LogCapture;
+using testing_support::ScopedAppDataFolder;
+
+constexpr char kKey[] = ".__FIRAPP_DEFAULT";
+constexpr char kAgentA[] = "agent-a/1.0";
+constexpr char kAgentB[] = "agent-b/2.0";
+
+// A date that the test sets; read on the controller's worker.
+class FakeDateProvider : public DateProvider {
+ public:
+  void Set(const std::string& date) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    date_ = date;
+  }
+  std::string CurrentDate() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return date_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string date_ = "2024-03-07";
+};
+
+// The day's date for day `n` of March 2024 onward, as the real provider writes it.
+std::string Day(int n) {
+  std::tm date{};
+  date.tm_year = 124;
+  date.tm_mon = 2;
+  date.tm_mday = n;
+  std::mktime(&date);  // Normalises days past the end of the month.
+  char text[16];
+  std::strftime(text, sizeof(text), "%Y-%m-%d", &date);
+  return text;
+}
+
+class HeartbeatControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteLibraryRegistry();
+    UseAgent(kAgentA);
+  }
+  void TearDown() override { DeleteLibraryRegistry(); }
+
+  static void UseAgent(const std::string& agent) {
+    DeleteLibraryRegistry();
+    const size_t slash = agent.find('/');
+    RegisterLibrary(agent.substr(0, slash).c_str(), agent.substr(slash + 1).c_str(), nullptr);
+  }
+
+  std::unique_ptr<HeartbeatController> NewController() {
+    return std::make_unique<HeartbeatController>(kKey, logger_, dates_);
+  }
+
+  // Records once on `controller` and waits until the task is done.
+  static void Record(HeartbeatController& controller) {
+    controller.RecordHeartbeat();
+    ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(controller));
+  }
+
+  HeartbeatLog Stored() {
+    HeartbeatLog log;
+    EXPECT_TRUE(HeartbeatStorage(kKey, logger_).Load(&log));
+    return log;
+  }
+  void Store(const HeartbeatLog& log) { ASSERT_TRUE(HeartbeatStorage(kKey, logger_).Save(log)); }
+  fs::path File() const {
+    return app_data_.path() / "firebase-heartbeat" / "heartbeats-__FIRAPP_DEFAULT";
+  }
+
+  ScopedAppDataFolder app_data_;
+  LogCapture log_;
+  Logger logger_{&SystemLogger::GetInstance()};
+  FakeDateProvider dates_;
+};
+
+TEST_F(HeartbeatControllerTest, FirstRecordingStoresTodayForTheCurrentUserAgent) {
+  auto controller = NewController();
+  Record(*controller);
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-07";
+  expected.heartbeats[kAgentA] = {"2024-03-07"};
+  EXPECT_EQ(Stored(), expected);
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+}
+
+// The app may go right after it recorded, whatever its worker was doing: that day still
+// reaches the file. Idle: the worker sleeps with nothing to do; ended: it has gone for want of
+// work and the recording starts a new one.
+TEST_F(HeartbeatControllerTest, RecordingRightBeforeDestructionReachesTheFile) {
+  struct Case {
+    const char* name;
+    int wait_ms;
+  };
+  const Case cases[] = {
+      {"worker busy a moment ago", 0},
+      {"worker idle", Scheduler::kIdleMilliseconds / 10},
+      {"worker ended", Scheduler::kIdleMilliseconds * 3},
+  };
+  int day = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = NewController();
+    dates_.Set(Day(day));
+    Record(*controller);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.wait_ms));
+    dates_.Set(Day(++day));
+    controller->RecordHeartbeat();
+    controller.reset();
+    EXPECT_EQ(Stored().last_logged_date, Day(day));
+    ++day;
+  }
+}
+
+// Threads grow with the apps that are busy, not with the apps: once every controller has
+// recorded and gone idle, the process has about as many threads as before they existed.
+TEST_F(HeartbeatControllerTest, IdleControllersHoldNoThreads) {
+  constexpr int kControllers = 1000;
+  ScopedAppDataFolder in_memory(testing_support::MemoryFolder());
+  const int before = testing_support::ThreadCount();
+  ASSERT_GT(before, 0);
+  std::vector<std::unique_ptr<HeartbeatController>> controllers;
+  for (int i = 0; i < kControllers; ++i) {
+    controllers.push_back(
+        std::make_unique<HeartbeatController>("app-" + std::to_string(i), logger_, dates_));
+    controllers.back()->RecordHeartbeat();
+  }
+  for (auto& controller : controllers) {
+    ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (testing_support::ThreadCount() > before + 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_LE(testing_support::ThreadCount(), before + 2);
+  // And each still works: the next recording runs on a new worker.
+  dates_.Set(Day(30));
+  for (int i = 0; i < kControllers; i += 100) Record(*controllers[i]);
+  HeartbeatLog log;
+  ASSERT_TRUE(HeartbeatStorage("app-900", logger_).Load(&log));
+  EXPECT_EQ(log.last_logged_date, Day(30));
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+}
+
+TEST_F(HeartbeatControllerTest, RecordingReturnsAtOnceAndRunsOnAnotherThread) {
+  class GatedDates : public DateProvider {
+   public:
+    std::string CurrentDate() const override {
+      thread = std::this_thread::get_id();
+      static_cast<void>(
+          gate->TimedWait(20000));  // Opened by the test; the bound only avoids a hang.
+      return "2024-03-07";
+    }
+    std::shared_ptr<Semaphore> gate = std::make_shared<Semaphore>(0);
+    mutable std::thread::id thread;
+  } gated;
+  HeartbeatController controller(kKey, logger_, gated);
+  controller.RecordHeartbeat();
+  EXPECT_EQ(Stored(), HeartbeatLog()) << "nothing is recorded while the task waits";
+  gated.gate->Post();
+  ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(controller));
+  EXPECT_NE(gated.thread, std::this_thread::get_id());
+  EXPECT_EQ(Stored().last_logged_date, "2024-03-07");
+}
+
+TEST_F(HeartbeatControllerTest, SecondRecordingOfTheDayStopsAtTheCacheWithoutReading) {
+  auto controller = NewController();
+  Record(*controller);
+  const HeartbeatLog first = Stored();
+  // A file that cannot be read shows whether the second recording looks at it.
+  fs::remove(File());
+  fs::create_directory(File());
+  Record(*controller);
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+  fs::remove(File());
+  Store(first);
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA).size(), 1u);
+}
+
+TEST_F(HeartbeatControllerTest, NewRunOnTheSameDayStopsAtTheFile) {
+  Record(*NewController());
+  UseAgent(kAgentB);
+  Record(*NewController());
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-07";
+  expected.heartbeats[kAgentA] = {"2024-03-07"};
+  EXPECT_EQ(Stored(), expected) << "one heartbeat per day, for the first user agent";
+}
+
+TEST_F(HeartbeatControllerTest, ClockMovedBackAddsNothingAndCachesTheFilesDate) {
+  HeartbeatLog later;
+  later.last_logged_date = "2024-03-10";
+  later.heartbeats[kAgentA] = {"2024-03-10"};
+  Store(later);
+  auto controller = NewController();
+  Record(*controller);
+  EXPECT_EQ(Stored(), later);
+
+  // The file's date is now the cache: a day before it needs no reading.
+  fs::remove(File());
+  fs::create_directory(File());
+  dates_.Set("2024-03-09");
+  Record(*controller);
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+  fs::remove(File());
+  Store(later);
+
+  dates_.Set("2024-03-11");
+  Record(*controller);
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA),
+            (std::vector<std::string>{"2024-03-10", "2024-03-11"}));
+}
+
+TEST_F(HeartbeatControllerTest, KeepsTheThirtyMostRecentDatesOfAUserAgent) {
+  HeartbeatLog other;
+  other.heartbeats[kAgentB] = {"2024-01-01", "2024-01-02"};
+  Store(other);
+  auto controller = NewController();
+  std::vector<std::string> days;
+  for (int n = 1; n <= 31; ++n) {
+    days.push_back(Day(n));
+    dates_.Set(days.back());
+    Record(*controller);
+  }
+  HeartbeatLog stored = Stored();
+  EXPECT_EQ(stored.last_logged_date, "2024-03-31");
+  EXPECT_EQ(stored.heartbeats.at(kAgentA), std::vector<std::string>(days.begin() + 1, days.end()));
+  EXPECT_EQ(stored.heartbeats.at(kAgentB), other.heartbeats.at(kAgentB));
+}
+
+TEST_F(HeartbeatControllerTest, NewUserAgentOnANewDayGetsItsOwnList) {
+  auto controller = NewController();
+  Record(*controller);
+  UseAgent(kAgentB);
+  dates_.Set("2024-03-08");
+  Record(*controller);
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-08";
+  expected.heartbeats[kAgentA] = {"2024-03-07"};
+  expected.heartbeats[kAgentB] = {"2024-03-08"};
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(HeartbeatControllerTest, FailedLoadLeavesTheFileAloneAndTheNextRecordingTriesAgain) {
+  auto controller = NewController();
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << std::string(512001, 'x');
+  Record(*controller);
+  EXPECT_EQ(fs::file_size(File()), 512001u);
+  EXPECT_EQ(log_.Texts(kLogLevelError).size(), 1u);
+
+  fs::resize_file(File(), 0);
+  Record(*controller);
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA), std::vector<std::string>{"2024-03-07"});
+}
+
+TEST_F(HeartbeatControllerTest, DestroyingRightAfterRecordingStillRecords) {
+  for (int round = 0; round < 20; ++round) {
+    fs::remove(File());
+    // The controller goes at the end of the statement; its due task must run first.
+    NewController()->RecordHeartbeat();
+    ASSERT_EQ(Stored().last_logged_date, "2024-03-07") << "round " << round;
+  }
+}
+
+// ---- hand-outs ----
+
+class HeartbeatHandOutTest : public HeartbeatControllerTest {
+ protected:
+  // A controller whose throttle clock the test moves.
+  std::unique_ptr<HeartbeatController> NewController() {
+    auto controller = HeartbeatControllerTest::NewController();
+    HeartbeatControllerTestPeer::SetClock(*controller, [this] { return now_.load(); });
+    return controller;
+  }
+  void Advance(int64_t seconds) { now_ += seconds; }
+
+  static HeartbeatLog TwoAgents() {
+    HeartbeatLog log;
+    log.last_logged_date = "2024-03-07";
+    log.heartbeats["A"] = {"2024-03-05", "2024-03-07"};
+    log.heartbeats["B/1.0 \"q\""] = {"2024-03-06"};
+    return log;
+  }
+  static HeartbeatLog Reset(const HeartbeatLog& log) {
+    HeartbeatLog reset;
+    reset.last_logged_date = log.last_logged_date;
+    return reset;
+  }
+
+  std::atomic<int64_t> now_{1700000000};
+};
+
+TEST_F(HeartbeatHandOutTest, PayloadHoldsEveryHeartbeatOnceAndResetsTheFile) {
+  Store(TwoAgents());
+  auto controller = NewController();
+  const std::string payload = controller->TakeStoredHeartbeatsPayload();
+  EXPECT_EQ(HeartbeatController::DecodePayload(payload),
+            "{\"heartbeats\":[{\"agent\":\"A\",\"dates\":[\"2024-03-05\",\"2024-03-07\"]},"
+            "{\"agent\":\"B/1.0 \\\"q\\\"\",\"dates\":[\"2024-03-06\"]}],\"version\":\"2\"}");
+  EXPECT_EQ(
+      payload.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos)
+      << payload;
+  EXPECT_EQ(Stored(), Reset(TwoAgents()));
+
+  // Heartbeats stored later on the same day wait for the next day.
+  Store(TwoAgents());
+  Advance(30);
+  EXPECT_EQ(controller->TakeStoredHeartbeatsPayload(), "");
+  EXPECT_EQ(Stored(), TwoAgents());
+  dates_.Set("2024-03-08");
+  Advance(30);
+  EXPECT_NE(controller->TakeStoredHeartbeatsPayload(), "");
+  EXPECT_EQ(Stored(), Reset(TwoAgents()));
+}
+
+TEST_F(HeartbeatHandOutTest, HandOutsWithinThirtySecondsGiveNothingAndLeaveTheFileAlone) {
+  struct Case {
+    const char* name;
+    std::string (HeartbeatController::*hand_out)();
+  };
+  const Case cases[] = {{"payload", &HeartbeatController::TakeStoredHeartbeatsPayload},
+                        {"today", &HeartbeatController::TakeTodaysUserAgent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(TwoAgents());
+    auto controller = NewController();
+    EXPECT_NE(((*controller).*c.hand_out)(), "");
+    for (int day = 8; day <= 9; ++day) {
+      // Every day has something to hand out; only the throttle holds it back.
+      dates_.Set(Day(day));
+      HeartbeatLog next = TwoAgents();
+      next.heartbeats["A"].push_back(Day(day));
+      Store(next);
+      Advance(29);
+      EXPECT_EQ(((*controller).*c.hand_out)(), "") << Day(day);
+      EXPECT_EQ(Stored(), next);
+      Advance(1);
+      EXPECT_NE(((*controller).*c.hand_out)(), "") << Day(day);
+    }
+    dates_.Set("2024-03-07");
+  }
+}
+
+TEST_F(HeartbeatHandOutTest, NothingStoredGivesNothingAndTheFileIsNotRewritten) {
+  HeartbeatLog empty_agents;
+  empty_agents.last_logged_date = "2024-03-07";
+  for (const HeartbeatLog& log : {HeartbeatLog(), empty_agents}) {
+    Store(log);
+    const auto old_time = fs::last_write_time(File()) - std::chrono::hours(48);
+    fs::last_write_time(File(), old_time);
+    auto controller = NewController();
+    EXPECT_EQ(controller->TakeStoredHeartbeatsPayload(), "");
+    EXPECT_EQ(controller->TakeTodaysUserAgent(), "");
+    EXPECT_EQ(fs::last_write_time(File()), old_time);
+    EXPECT_EQ(Stored(), log);
+  }
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+}
+
+TEST_F(HeartbeatHandOutTest, TodaysUserAgentIsHandedOutOncePerDay) {
+  auto controller = NewController();
+  Record(*controller);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), kAgentA);
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-07";
+  expected.heartbeats[kAgentA] = {};
+  EXPECT_EQ(Stored(), expected) << "the date goes, the agent stays";
+
+  Advance(30);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), "");
+  // Today is recorded already: a recording does not bring the date back.
+  Record(*controller);
+  EXPECT_EQ(Stored(), expected);
+
+  dates_.Set("2024-03-08");
+  Record(*controller);
+  Advance(30);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), kAgentA);
+}
+
+TEST_F(HeartbeatHandOutTest, TodaysUserAgentIsTheFirstInOrderThatHasToday) {
+  HeartbeatLog log;
+  log.last_logged_date = "2024-03-07";
+  log.heartbeats["a-old"] = {"2024-03-01"};
+  log.heartbeats["b-today"] = {"2024-03-06", "2024-03-07"};
+  log.heartbeats["c-today"] = {"2024-03-07"};
+  Store(log);
+  EXPECT_EQ(NewController()->TakeTodaysUserAgent(), "b-today");
+  log.heartbeats["b-today"] = {"2024-03-06"};
+  EXPECT_EQ(Stored(), log);
+}
+
+TEST_F(HeartbeatHandOutTest, NoTodaysUserAgentAfterThePayloadOfTheDay) {
+  Store(TwoAgents());
+  auto controller = NewController();
+  EXPECT_NE(controller->TakeStoredHeartbeatsPayload(), "");
+  HeartbeatLog today = TwoAgents();
+  Store(today);
+  EXPECT_EQ(controller->TakeTodaysUserAgent(), "");
+  EXPECT_EQ(Stored(), today);
+}
+
+TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingButStillRunsOnSharedState) {
+  Store(TwoAgents());
+  auto controller = NewController();
+  auto gate = HeartbeatControllerTestPeer::BlockWorker(*controller);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(controller->TakeStoredHeartbeatsPayload(), "");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_EQ(Stored(), TwoAgents()) << "the task has not run yet";
+
+  // Released now, the task writes its result where nobody waits any more.
+  gate->Post();
+  ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  EXPECT_EQ(Stored(), Reset(TwoAgents()));
+}
+
+TEST_F(HeartbeatHandOutTest, PayloadOverTheLimitIsEmptyAfterTheFileIsReset) {
+  // Random agents and dates compress badly: far more than 1024 characters.
+  std::mt19937 random(7);
+  HeartbeatLog log;
+  log.last_logged_date = "2024-03-07";
+  for (int agent = 0; agent < 40; ++agent) {
+    std::string name(24, ' ');
+    for (char& c : name) c = static_cast<char>('a' + random() % 26);
+    log.heartbeats[name] = {Day(1 + static_cast<int>(random() % 30))};
+  }
+  Store(log);
+  EXPECT_EQ(NewController()->TakeStoredHeartbeatsPayload(), "");
+  EXPECT_EQ(Stored(), Reset(log));
+}
+
+TEST(HeartbeatPayloadTest, PayloadTextsRoundTripAndLengthStaysWithinTheLimit) {
+  HeartbeatLog log;
+  log.heartbeats["agent"] = {"2024-03-07"};
+  const std::string payload = HeartbeatController::EncodePayload(log);
+  ASSERT_FALSE(payload.empty());
+  EXPECT_EQ(payload.find('='), std::string::npos);
+  EXPECT_EQ(
+      HeartbeatController::DecodePayload(payload),
+      "{\"heartbeats\":[{\"agent\":\"agent\",\"dates\":[\"2024-03-07\"]}],\"version\":\"2\"}");
+
+  // The standard alphabet, with padding, is read too.
+  std::string standard = payload;
+  for (char& c : standard) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  while (standard.size() % 4 != 0) standard += '=';
+  EXPECT_EQ(HeartbeatController::DecodePayload(standard),
+            HeartbeatController::DecodePayload(payload));
+
+  HeartbeatLog none;
+  EXPECT_EQ(HeartbeatController::DecodePayload(HeartbeatController::EncodePayload(none)),
+            "{\"heartbeats\":[],\"version\":\"2\"}");
+}
+
+TEST(HeartbeatPayloadTest, DecodingWhatIsNotAPayloadGivesNothing) {
+  HeartbeatLog log;
+  log.heartbeats["agent"] = {"2024-03-07"};
+  const std::string payload = HeartbeatController::EncodePayload(log);
+  std::string gzip_of_nothing;
+  std::string bad_crc_payload;
+  {
+    std::string compressed;
+    ASSERT_TRUE(DecodeBase64(payload, &compressed));
+    compressed[compressed.size() - 6] ^= 1;  // In the CRC of the trailer.
+    ASSERT_TRUE(EncodeBase64(compressed, &bad_crc_payload, true, false));
+    ASSERT_TRUE(EncodeBase64(std::string("\x1f\x8b", 2), &gzip_of_nothing, true, false));
+  }
+  // A trailer announcing more than the decoder takes: 2 MiB of one letter.
+  std::string large;
+  {
+    const std::string text(2 << 20, 'a');
+    ZLib zlib;
+    zlib.SetGzipHeaderMode();
+    std::string compressed(ZLib::MaxCompressedSize(text.size()), '\0');
+    size_t size = compressed.size();
+    ASSERT_EQ(zlib.Compress(reinterpret_cast<uint8_t*>(&compressed[0]), &size,
+                            reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+              ZLib::kOk);
+    compressed.resize(size);
+    ASSERT_TRUE(EncodeBase64(compressed, &large, true, false));
+  }
+  const std::string cases[] = {"",
+                               "!",
+                               "a",
+                               payload + "A",
+                               payload.substr(0, payload.size() - 4),
+                               "aGVsbG8",  // "hello": base64, but not gzip
+                               gzip_of_nothing,
+                               bad_crc_payload,
+                               large};
+  for (const std::string& text : cases) {
+    EXPECT_EQ(HeartbeatController::DecodePayload(text), "") << text.substr(0, 80);
+  }
+}
+
+TEST(DateProviderImplTest, TodayInUtcAsYearMonthDay) {
+  auto utc_today = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    EXPECT_TRUE(internal::ToUtcCalendarTime(now, &utc));
+    char text[16];
+    std::strftime(text, sizeof(text), "%Y-%m-%d", &utc);
+    return std::string(text);
+  };
+  const std::string before = utc_today();
+  const std::string today = DateProviderImpl().CurrentDate();
+  const std::string after = utc_today();
+  EXPECT_TRUE(std::regex_match(today, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << today;
+  EXPECT_TRUE(today == before || today == after) << today;
+}
+
+}  // namespace
+}  // namespace firebase

@@ -1,0 +1,276 @@
+#include "firebase/heartbeat/heartbeat_storage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/no_destructor.h"
+#include "firebase/heartbeat/file_lock.h"
+#include "firebase/heartbeat/shared_file.h"
+
+namespace firebase {
+namespace {
+
+constexpr char kHeartbeatFolder[] = "firebase-heartbeat";
+constexpr char kFilePrefix[] = "heartbeats-";
+constexpr char kLockSuffix[] = ".lock";
+constexpr char kDamagedSuffix[] = ".damaged";
+// Older builds used the bare suffix as the name of their one temporary file.
+constexpr char kTemporarySuffix[] = ".tmp";
+// How often a new temporary name is tried when the one picked is taken.
+constexpr int kTemporaryNameTries = 16;
+// The fourteen characters a storage key loses.
+constexpr std::string_view kRemovedFromKey = "/\\?%*:|\"<>.,;=";
+
+NativeString FindFilePath(const std::string& storage_key, const LoggerBase& logger) {
+  std::string error;
+  std::string folder = AppDataDir(kHeartbeatFolder, true, &error);
+  if (!error.empty()) {
+    logger.LogError("%s", error.c_str());
+    return NativeString();
+  }
+  if (folder.empty()) return NativeString();
+  // Bytes that are not UTF-8 become U+FFFD rather than costing the app its file.
+  return Utf8ToNative(folder + "/" + HeartbeatStorage::FileNameForKey(storage_key));
+}
+
+// A part of a file name that no other process picks at the same time: the name is created
+// exclusively anyway, so this only has to make a clash rare.
+std::string UniqueNamePart() {
+  uint64_t value =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    std::random_device device;
+    value ^= (static_cast<uint64_t>(device()) << 32) | device();
+  } catch (const std::exception&) {
+    // Without a random source the clock alone serves; a clash only costs another try.
+  }
+  char text[17];
+  std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// Closes the file, reporting whether everything written reached it.
+bool Close(UniqueFile file) { return std::fclose(file.release()) == 0; }
+
+}  // namespace
+
+HeartbeatStorage::HeartbeatStorage(const std::string& storage_key, const LoggerBase& logger)
+    : file_path_(FindFilePath(storage_key, logger)), logger_(&logger) {
+  UniqueFile file = OpenSharedFile(file_path_, "ab");
+  if (file == nullptr) logger_->LogError("Unable to open '%s'.", Utf8Path().c_str());
+}
+
+std::string HeartbeatStorage::FileNameForKey(const std::string& storage_key) {
+  std::string name = storage_key;
+  name.erase(
+      std::remove_if(name.begin(), name.end(),
+                     [](char c) { return kRemovedFromKey.find(c) != std::string_view::npos; }),
+      name.end());
+  return kFilePrefix + name;
+}
+
+bool HeartbeatStorage::Load(HeartbeatLog* log) const {
+  return Update([log](HeartbeatLog* loaded) {
+    *log = std::move(*loaded);
+    return false;
+  });
+}
+
+bool HeartbeatStorage::Save(const HeartbeatLog& log) const {
+  if (file_path_.empty()) {
+    logger_->LogError("Unable to open '%s' for writing.", Utf8Path().c_str());
+    return false;
+  }
+  const std::unique_ptr<FileLock> lock = Lock();
+  return lock != nullptr && SaveLocked(EncodeHeartbeatLog(log));
+}
+
+bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& change) const {
+  if (file_path_.empty()) {
+    logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
+    return false;
+  }
+  const std::unique_ptr<FileLock> lock = Lock();
+  if (lock == nullptr) return false;
+  HeartbeatLog log;
+  if (!LoadLocked(&log)) return false;
+  if (!change(&log)) return true;
+  return SaveLocked(EncodeHeartbeatLog(log));
+}
+
+std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
+  // Before this storage's own lock: the sweep takes the locks of the files it cleans up after.
+  RemoveLeftoverTemporaryFilesOnce(file_path_);
+  auto lock =
+      std::make_unique<FileLock>(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
+  if (!lock->locked()) {
+    logger_->LogError("Unable to lock '%s': %s.", Utf8Path().c_str(), lock->error_text().c_str());
+    return nullptr;
+  }
+  return lock;
+}
+
+bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
+  UniqueFile file = OpenSharedFile(file_path_, "rb");
+  if (file == nullptr) {
+    logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
+    return false;
+  }
+  const int64_t size = SeekToEndAndTell(file.get());
+  if (size > kMaxFileSize) {
+    logger_->LogError("'%s' is too large to read.", Utf8Path().c_str());
+    return false;
+  }
+  if (size < 0) {
+    logger_->LogError("Failed to determine size of '%s'.", Utf8Path().c_str());
+    return false;
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  // A read that falls short (an error, or a file cut meanwhile) is a failure, not an empty
+  // file: taking it for one would make the next save drop the whole history.
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
+      std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) {
+    logger_->LogError("Failed to read '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
+    return false;
+  }
+  file.reset();
+  HeartbeatLog loaded;
+  if (buffer.empty()) {
+    *log = HeartbeatLog();
+    return true;
+  }
+  if (DecodeHeartbeatLog(buffer.data(), buffer.size(), &loaded)) {
+    *log = std::move(loaded);
+    return true;
+  }
+  if (!KeepDamagedFile()) return false;
+  *log = HeartbeatLog();
+  return true;
+}
+
+bool HeartbeatStorage::KeepDamagedFile() const {
+  const NativeString aside = file_path_ + Utf8ToNative(kDamagedSuffix);
+  std::string error;
+  if (!ReplaceFileAtomically(file_path_, aside, &error)) {
+    logger_->LogError("'%s' is damaged and could not be moved aside: %s.", Utf8Path().c_str(),
+                      error.c_str());
+    return false;
+  }
+  logger_->LogError("'%s' is damaged; it was kept as '%s' and a new history begins.",
+                    Utf8Path().c_str(), NativeToUtf8(aside).c_str());
+  // The file exists again at once, as after construction.
+  static_cast<void>(OpenSharedFile(file_path_, "ab"));
+  return true;
+}
+
+bool HeartbeatStorage::SaveLocked(const std::vector<uint8_t>& bytes) const {
+  const NativeString temporary_path = WriteTemporaryFile(bytes);
+  if (temporary_path.empty()) return false;
+  std::string error;
+  if (ReplaceFileAtomically(temporary_path, file_path_, &error)) return true;
+  RemoveFile(temporary_path);
+  // The whole new buffer was written, so the disk has room for it: rewriting in place is
+  // what is left when the system will not replace the file.
+  logger_->LogWarning("Unable to replace '%s' (%s); rewriting it in place.", Utf8Path().c_str(),
+                      error.c_str());
+  return SaveInPlace(bytes);
+}
+
+NativeString HeartbeatStorage::WriteTemporaryFile(const std::vector<uint8_t>& bytes) const {
+  std::string error;
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    NativeString path = file_path_ + Utf8ToNative(kTemporarySuffix + ("-" + UniqueNamePart()));
+    UniqueFile file = CreateNewFile(path, &error);
+    if (file == nullptr) {
+      // Only a name that is taken is worth another try; anything else fails the same way.
+      std::error_code code;
+      if (std::filesystem::symlink_status(std::filesystem::path(path), code).type() ==
+          std::filesystem::file_type::not_found) {
+        break;
+      }
+      continue;
+    }
+    bool written = WriteAll(file.get(), bytes);
+    if (written) written = FlushToDisk(file.get());
+    if (!written) error = ErrnoText();
+    if (!Close(std::move(file)) && written) {
+      written = false;
+      error = ErrnoText();
+    }
+    if (written) return path;
+    RemoveFile(path);
+    logger_->LogError("Failed to write '%s': %s; '%s' is left as it was.",
+                      NativeToUtf8(path).c_str(), error.c_str(), Utf8Path().c_str());
+    return NativeString();
+  }
+  logger_->LogError("Unable to create a temporary file beside '%s': %s; it is left as it was.",
+                    Utf8Path().c_str(), error.c_str());
+  return NativeString();
+}
+
+bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
+  UniqueFile file = OpenSharedFile(file_path_, "wb");
+  if (file == nullptr) {
+    logger_->LogError("Unable to open '%s' for writing.", Utf8Path().c_str());
+    return false;
+  }
+  bool written = WriteAll(file.get(), bytes);
+  written = Close(std::move(file)) && written;
+  if (!written)
+    logger_->LogError("Failed to write '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
+  return written;
+}
+
+void HeartbeatStorage::RemoveLeftoverTemporaryFilesOnce(const NativeString& file_path) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(file_path).parent_path();
+  // Once per folder and process: the folder holds two files per app, and a look at all of
+  // them for every app would cost time in the square of the apps.
+  static base::NoDestructor<std::mutex> mutex;
+  static base::NoDestructor<std::set<fs::path>> swept;
+  {
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (!swept->insert(folder).second) return;
+  }
+  RemoveLeftoverTemporaryFiles(folder.native());
+}
+
+void HeartbeatStorage::RemoveLeftoverTemporaryFiles(const NativeString& folder_path) {
+  namespace fs = std::filesystem;
+  const fs::path folder(folder_path);
+  const fs::path::string_type prefix = Utf8ToNative(kFilePrefix);
+  const fs::path::string_type marker = Utf8ToNative(kTemporarySuffix);
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const fs::path::string_type name = entry->path().filename().native();
+    const size_t at = name.find(marker);
+    if (at == fs::path::string_type::npos || name.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    std::error_code ignored;
+    const fs::file_type type = entry->symlink_status(ignored).type();
+    if (type != fs::file_type::regular && type != fs::file_type::symlink) continue;
+    // Every save makes and replaces its temporary file under its file's lock: when that lock
+    // is free, the temporary file was left by a process that died while saving.
+    const FileLock lock((folder / name.substr(0, at)).native() + Utf8ToNative(kLockSuffix), 0);
+    if (lock.locked()) fs::remove(entry->path(), ignored);
+  }
+}
+
+std::string HeartbeatStorage::Utf8Path() const { return NativeToUtf8(file_path_); }
+
+}  // namespace firebase

@@ -1,0 +1,421 @@
+#include "firebase/heartbeat/heartbeat_storage.h"
+
+#include <flatbuffers/flatbuffers.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "firebase/core/log.h"
+#include "firebase/core/logger.h"
+#include "firebase/heartbeat/heartbeat_file_generated.h"
+#include "testing/app_data_folder.h"
+#include "testing/log_capture.h"
+#include "testing/temp_dir.h"
+
+namespace firebase {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LogCapture;
+using testing_support::ScopedAppDataFolder;
+
+HeartbeatLog TwoAgents() {
+  HeartbeatLog log;
+  log.last_logged_date = "2024-03-09";
+  log.heartbeats["fire-cpp/13.11.0 zezivad-ovev-irid/4.1.0"] = {"2024-03-01", "2024-03-02",
+                                                                "2024-03-09"};
+  log.heartbeats["fire-cpp/13.10.0"] = {"2024-02-27", "2024-02-28"};
+  return log;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class HeartbeatStorageTest : public ::testing::Test {
+ protected:
+  fs::path Folder() const { return app_data_.path() / "firebase-heartbeat"; }
+  fs::path FileOf(const std::string& key) const {
+    return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key));
+  }
+  // The file's path as the storage writes it into its messages.
+  std::string Utf8FileOf(const std::string& key) const {
+    return app_data_.Utf8Path() + "/firebase-heartbeat/" + HeartbeatStorage::FileNameForKey(key);
+  }
+  fs::path DamagedOf(const std::string& key) const {
+    return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key) + ".damaged");
+  }
+  fs::path TemporaryOf(const std::string& key) const {
+    return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key) + ".tmp");
+  }
+  std::vector<std::string> Errors() const { return log_.Texts(kLogLevelError); }
+
+  ScopedAppDataFolder app_data_;
+  LogCapture log_;
+  Logger logger_{&SystemLogger::GetInstance()};
+};
+
+TEST_F(HeartbeatStorageTest, FileNameIsTheKeyWithoutTheFourteenCharacters) {
+  struct Case {
+    std::string key;
+    std::string name;
+  };
+  const Case cases[] = {
+      {".__FIRAPP_DEFAULT", "heartbeats-__FIRAPP_DEFAULT"},
+      {"a.b:c/d;e", "heartbeats-abcde"},
+      {"/\\?%*:|\"<>.,;=", "heartbeats-"},
+      {"x/y\\z?%*:|\"<>.,;=w", "heartbeats-xyzw"},
+      {"com.example.\xC3\xA9t\xC3\xA9.\xE2\x98\x83",
+       "heartbeats-comexample\xC3\xA9t\xC3\xA9\xE2\x98\x83"},
+      {"keeps-'!#$&()+@[]^_{}~", "heartbeats-keeps-'!#$&()+@[]^_{}~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(HeartbeatStorage::FileNameForKey(c.key), c.name);
+  }
+}
+
+TEST_F(HeartbeatStorageTest, ConstructionCreatesTheEmptyFileAndKeepsAnExistingOne) {
+  for (const std::string key : {".__FIRAPP_DEFAULT", "/\\?%*:|\"<>.,;=", ".\xC3\xA9t\xC3\xA9"}) {
+    SCOPED_TRACE(key);
+    HeartbeatStorage storage(key, logger_);
+    EXPECT_TRUE(fs::is_regular_file(FileOf(key)));
+    EXPECT_EQ(fs::file_size(FileOf(key)), 0u);
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+    HeartbeatStorage again(key, logger_);
+    HeartbeatLog log;
+    ASSERT_TRUE(again.Load(&log));
+    EXPECT_EQ(log, TwoAgents());
+  }
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(HeartbeatStorageTest, KeyThatIsNotUtf8StillGivesAUsableFile) {
+  const std::string key = std::string(".bad\xFF\xC3") + "key";
+  HeartbeatStorage storage(key, logger_);
+  EXPECT_TRUE(
+      fs::is_regular_file(Folder() / fs::u8path("heartbeats-bad\xEF\xBF\xBD\xEF\xBF\xBDkey")));
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  HeartbeatLog log;
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(HeartbeatStorageTest, FreshFileReadsAsAnEmptyRecord) {
+  HeartbeatStorage storage(".app", logger_);
+  HeartbeatLog log = TwoAgents();
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, HeartbeatLog());
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(HeartbeatStorageTest, RecordsRoundTrip) {
+  HeartbeatLog with_odd_strings;
+  with_odd_strings.last_logged_date = std::string("2024\0-03", 8);
+  with_odd_strings.heartbeats[std::string("agent\0with nul", 14)] = {std::string("\0", 1), ""};
+  with_odd_strings.heartbeats["\xE2\x98\x83 agent"] = {};
+  with_odd_strings.heartbeats[""] = {"2024-01-01"};
+  for (const HeartbeatLog& record : {HeartbeatLog(), TwoAgents(), with_odd_strings}) {
+    HeartbeatStorage storage(".app", logger_);
+    ASSERT_TRUE(storage.Save(record));
+    HeartbeatLog log = TwoAgents();
+    log.heartbeats["other"] = {"x"};
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, record);
+    EXPECT_EQ(ReadBytes(FileOf(".app")), AsText(EncodeHeartbeatLog(record)));
+  }
+  EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
+  EXPECT_TRUE(Errors().empty());
+}
+
+// The stored format, byte for byte: root offset at byte 0, no identifier, every field present,
+// objects in the order the file has always had them.
+TEST_F(HeartbeatStorageTest, EncodedBytesKeepTheStoredFormat) {
+  HeartbeatLog log;
+  log.last_logged_date = "2024-03-07";
+  log.heartbeats["a/1"] = {"2024-03-07"};
+  // clang-format off
+  const std::vector<uint8_t> expected = {
+      0x04, 0x00, 0x00, 0x00,                          // 0: root table at 4 (no identifier).
+      0xEC, 0xFF, 0xFF, 0xFF,                          // 4: root table, vtable at 4 + 20,
+      0x44, 0x00, 0x00, 0x00,                          // 8:   latest_date at 8 + 68,
+      0x04, 0x00, 0x00, 0x00,                          // 12:  entries at 12 + 4.
+      0x01, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00,  // 16: one entry, at 20 + 12.
+      0x08, 0x00, 0x0C, 0x00, 0x04, 0x00, 0x08, 0x00,  // 24: vtable of both tables: 4, 8.
+      0x08, 0x00, 0x00, 0x00,                          // 32: entry table, vtable at 32 - 8,
+      0x20, 0x00, 0x00, 0x00,                          // 36:   agent at 36 + 32,
+      0x04, 0x00, 0x00, 0x00,                          // 40:   dates at 40 + 4.
+      0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,  // 44: one date, at 48 + 4.
+      0x0A, 0x00, 0x00, 0x00,                          // 52: the date,
+      '2', '0', '2', '4', '-', '0', '3', '-', '0', '7', 0x00, 0x00,
+      0x03, 0x00, 0x00, 0x00, 'a', '/', '1', 0x00,     // 68: the agent,
+      0x0A, 0x00, 0x00, 0x00,                          // 76: the latest date.
+      '2', '0', '2', '4', '-', '0', '3', '-', '0', '7', 0x00, 0x00,
+  };
+  // clang-format on
+  EXPECT_EQ(EncodeHeartbeatLog(log), expected);
+  EXPECT_EQ(DecodeHeartbeatLog(expected.data(), expected.size()), log);
+}
+
+// A damaged file costs nothing but the damage: its bytes are kept aside, untouched, and a new
+// history begins in the file's place.
+TEST_F(HeartbeatStorageTest, ContentThatIsNotABufferIsKeptAsideAndANewHistoryBegins) {
+  std::mt19937 random(8);
+  std::string eleven(11, '\0');
+  for (char& c : eleven) c = static_cast<char>(random());
+  std::string valid = AsText(EncodeHeartbeatLog(TwoAgents()));
+  std::string root_offset_zero = valid;
+  root_offset_zero.replace(0, 4, std::string(4, '\0'));
+  std::string negative_root = valid;
+  negative_root.replace(0, 4, std::string("\x00\x00\x00\x80", 4));
+  std::string root_past_end = valid;
+  root_past_end.replace(0, 4, std::string("\xFF\xFF\x00\x00", 4));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"11 random bytes", eleven},
+      {"root offset 0", root_offset_zero},
+      {"negative root offset", negative_root},
+      {"root offset past the end", root_past_end},
+      {"twelve zero bytes", std::string(12, '\0')},
+      {"cut short", valid.substr(0, valid.size() - 9)},
+      {"JSON", "{\"latest_date\":\"2024-03-07\",\"entries\":[]}"},
+      {"512000 bytes", std::string(512000, '\x01')},
+  };
+  HeartbeatStorage storage(".app", logger_);
+  const std::string path = Utf8FileOf(".app");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    WriteBytes(FileOf(".app"), c.bytes);
+    HeartbeatLog log = TwoAgents();
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, HeartbeatLog());
+    EXPECT_EQ(ReadBytes(DamagedOf(".app")), c.bytes);
+    EXPECT_EQ(ReadBytes(FileOf(".app")), "");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"'" + path + "' is damaged; it was kept as '" +
+                                                 path + ".damaged' and a new history begins."});
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, TwoAgents());
+    EXPECT_EQ(ReadBytes(DamagedOf(".app")), c.bytes) << "a save leaves the damaged copy alone";
+  }
+}
+
+// An empty file is an empty history, not a damaged one (the constructor makes one).
+TEST_F(HeartbeatStorageTest, EmptyFileIsAnEmptyHistory) {
+  HeartbeatStorage storage(".app", logger_);
+  HeartbeatLog log = TwoAgents();
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, HeartbeatLog());
+  EXPECT_FALSE(fs::exists(DamagedOf(".app")));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(HeartbeatStorageTest, FileLargerThanTheLimitIsRefused) {
+  HeartbeatStorage storage(".app", logger_);
+  std::string big = AsText(EncodeHeartbeatLog(TwoAgents()));
+  big.resize(512001, '\0');  // Verifies as a buffer; only its size is wrong.
+  WriteBytes(FileOf(".app"), big);
+  HeartbeatLog log = TwoAgents();
+  log.heartbeats.erase(log.heartbeats.begin());
+  const HeartbeatLog before = log;
+  EXPECT_FALSE(storage.Load(&log));
+  EXPECT_EQ(log, before);
+  EXPECT_EQ(Errors(),
+            std::vector<std::string>{"'" + Utf8FileOf(".app") + "' is too large to read."});
+}
+
+// Buffers that this code never writes but that verify: the missing parts read as empty.
+TEST_F(HeartbeatStorageTest, VerifiedBufferWithoutSomeFieldsReadsThemAsEmpty) {
+  flatbuffers::FlatBufferBuilder builder;
+  auto agent = builder.CreateString("agent/1");
+  heartbeat_file::EntryBuilder no_dates(builder);
+  no_dates.add_agent(agent);
+  auto entry_without_dates = no_dates.Finish();
+  auto date = builder.CreateString("2024-03-07");
+  auto dates = builder.CreateVector(std::vector<flatbuffers::Offset<flatbuffers::String>>{date});
+  heartbeat_file::EntryBuilder no_agent(builder);
+  no_agent.add_dates(dates);
+  auto entry_without_agent = no_agent.Finish();
+  auto entries = builder.CreateVector(std::vector<flatbuffers::Offset<heartbeat_file::Entry>>{
+      entry_without_dates, entry_without_agent});
+  heartbeat_file::LogBuilder root(builder);
+  root.add_entries(entries);
+  builder.Finish(root.Finish());
+
+  HeartbeatLog expected;
+  expected.heartbeats["agent/1"] = {};
+  expected.heartbeats[""] = {"2024-03-07"};
+  EXPECT_EQ(DecodeHeartbeatLog(builder.GetBufferPointer(), builder.GetSize()), expected);
+
+  flatbuffers::FlatBufferBuilder empty_root;
+  empty_root.Finish(heartbeat_file::LogBuilder(empty_root).Finish());
+  EXPECT_EQ(DecodeHeartbeatLog(empty_root.GetBufferPointer(), empty_root.GetSize()),
+            HeartbeatLog());
+}
+
+TEST_F(HeartbeatStorageTest, EntriesThatRepeatAnAgentAreMergedInFileOrder) {
+  flatbuffers::FlatBufferBuilder builder;
+  auto latest = builder.CreateString("2024-03-03");
+  std::vector<flatbuffers::Offset<heartbeat_file::Entry>> entries;
+  for (const char* day : {"2024-03-01", "2024-03-02", "2024-03-03"}) {
+    auto agent = builder.CreateString(std::string(day) == "2024-03-03" ? "agent/2" : "agent/1");
+    auto dates = builder.CreateVector(
+        std::vector<flatbuffers::Offset<flatbuffers::String>>{builder.CreateString(day)});
+    entries.push_back(heartbeat_file::CreateEntry(builder, agent, dates));
+  }
+  builder.Finish(heartbeat_file::CreateLog(builder, latest, builder.CreateVector(entries)));
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-03";
+  expected.heartbeats["agent/1"] = {"2024-03-01", "2024-03-02"};
+  expected.heartbeats["agent/2"] = {"2024-03-03"};
+  EXPECT_EQ(DecodeHeartbeatLog(builder.GetBufferPointer(), builder.GetSize()), expected);
+}
+
+TEST_F(HeartbeatStorageTest, FolderThatCannotBeMadeLeavesAStorageThatOnlyFails) {
+  WriteBytes(Folder(), "a file where the folder should be");
+  testing_support::TempDir work;
+  testing_support::ScopedCurrentDir in_work(work.path());
+  HeartbeatStorage storage(".app", logger_);
+  EXPECT_TRUE(storage.file_path().empty());
+  HeartbeatLog log = TwoAgents();
+  EXPECT_FALSE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+  EXPECT_FALSE(storage.Save(TwoAgents()));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          "Could not create directory " + app_data_.Utf8Path() +
+                              "/firebase-heartbeat: non-directory already exists",
+                          "Unable to open ''.",
+                          "Unable to open '' for reading.",
+                          "Unable to open '' for writing.",
+                      }));
+  EXPECT_TRUE(fs::is_empty(work.path())) << "nothing may land in the working directory";
+}
+
+TEST_F(HeartbeatStorageTest, DirectoryInPlaceOfTheFileFailsEveryOperation) {
+  fs::create_directories(FileOf(".app"));
+  HeartbeatStorage storage(".app", logger_);
+  HeartbeatLog log;
+  EXPECT_FALSE(storage.Load(&log));
+  EXPECT_FALSE(storage.Save(TwoAgents()));
+  const std::string path = Utf8FileOf(".app");
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          "Unable to open '" + path + "'.",
+                          "Unable to open '" + path + "' for reading.",
+                          "Unable to open '" + path + "' for writing.",
+                      }));
+  EXPECT_TRUE(fs::is_directory(FileOf(".app")));
+  EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
+}
+
+// A storage looks for leftovers once per folder and process: where the folder is shared by
+// every test of this process (Windows), an earlier test has looked already, so the test asks
+// for the look itself once its save is done.
+TEST_F(HeartbeatStorageTest, LeftoverTemporaryFileIsNotInTheWayAndIsRemoved) {
+  HeartbeatStorage storage(".app", logger_);
+  WriteBytes(TemporaryOf(".app"),
+             "left behind by a crash, longer than the new buffer" + std::string(4096, 'x'));
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  HeartbeatStorage::RemoveLeftoverTemporaryFiles(Folder().native());
+  EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
+  HeartbeatLog log;
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+}
+
+TEST_F(HeartbeatStorageTest, TemporaryFileThatCannotBeMadeFallsBackToWritingInPlace) {
+  HeartbeatStorage storage(".app", logger_);
+  fs::create_directories(TemporaryOf(".app"));
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  HeartbeatLog log;
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+  EXPECT_TRUE(Errors().empty());
+}
+
+// On Windows a reader that did not allow deletion keeps the file from being replaced; the
+// save then writes in place. Elsewhere the replace goes ahead. Either way the save succeeds.
+TEST_F(HeartbeatStorageTest, SaveSucceedsWhileAnotherReaderHoldsTheFileOpen) {
+  HeartbeatStorage storage(".app", logger_);
+  ASSERT_TRUE(storage.Save(HeartbeatLog()));
+  {
+    std::ifstream reader(FileOf(".app"), std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+  }
+  EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
+  HeartbeatLog log;
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+  EXPECT_TRUE(Errors().empty());
+}
+
+// Seeded, so every platform replays the same inputs: damaged buffers never crash the decoder,
+// and whatever it accepts survives a save and a load unchanged.
+TEST_F(HeartbeatStorageTest, DamagedBuffersDecodeSafely) {
+  const std::vector<uint8_t> seeds[] = {EncodeHeartbeatLog(HeartbeatLog()),
+                                        EncodeHeartbeatLog(TwoAgents())};
+  std::mt19937 random(20240307);
+  HeartbeatStorage storage(".app", logger_);
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<uint8_t> bytes = seeds[round % 2];
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int edit = 0; edit < edits; ++edit) {
+      const size_t at = bytes.empty() ? 0 : random() % bytes.size();
+      switch (random() % 4) {
+        case 0:
+          if (!bytes.empty()) bytes[at] = static_cast<uint8_t>(random());
+          break;
+        case 1:
+          if (!bytes.empty()) bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+          break;
+        case 2:
+          bytes.resize(at);
+          break;
+        default:
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       static_cast<uint8_t>(random()));
+          break;
+      }
+    }
+    SCOPED_TRACE(round);
+    HeartbeatLog decoded = DecodeHeartbeatLog(bytes.data(), bytes.size());
+    if (decoded != HeartbeatLog()) ++accepted;
+    std::vector<uint8_t> again = EncodeHeartbeatLog(decoded);
+    ASSERT_EQ(DecodeHeartbeatLog(again.data(), again.size()), decoded);
+    if (round % 100 == 0) {
+      WriteBytes(FileOf(".app"), AsText(bytes));
+      HeartbeatLog loaded;
+      ASSERT_TRUE(storage.Load(&loaded));
+      ASSERT_EQ(loaded, decoded);
+    }
+  }
+  EXPECT_GT(accepted, 0) << "some damage leaves a valid buffer";
+  for (const std::string& error : Errors()) {
+    EXPECT_NE(error.find("is damaged; it was kept as"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace firebase
