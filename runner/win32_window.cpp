@@ -78,7 +78,8 @@ Win32Window::Win32Window() { ++live_window_count; }
 
 Win32Window::~Win32Window() {
   --live_window_count;
-  DestroyNativeWindow();
+  // A derived window's content went with its own destructor: only the window is left.
+  DestroyWindowHandle();
 }
 
 int Win32Window::LiveWindowCount() { return live_window_count; }
@@ -161,6 +162,10 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
 
 void Win32Window::DestroyNativeWindow() {
   ReleaseContent();
+  DestroyWindowHandle();
+}
+
+void Win32Window::DestroyWindowHandle() {
   if (window_handle != nullptr) {
     DestroyWindow(window_handle);
     window_handle = nullptr;

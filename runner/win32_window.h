@@ -85,6 +85,9 @@ class Win32Window {
   void AttachContent(HWND content);
 
  private:
+  // Destroys the native window, if there is one, without touching the content.
+  void DestroyWindowHandle();
+
   bool quit_when_closed = false;
   HWND window_handle = nullptr;
   HWND content_handle = nullptr;

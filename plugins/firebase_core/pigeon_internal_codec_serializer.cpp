@@ -50,8 +50,7 @@ void PigeonInternalCodecSerializer::WriteOptionsFields(const CoreFirebaseOptions
 void PigeonInternalCodecSerializer::WriteOptions(const CoreFirebaseOptions& options,
                                                  flutter::ByteStreamWriter* stream) const {
   stream->WriteByte(kCoreFirebaseOptionsType);
-  WriteOptionsFields(options, std::make_index_sequence<CoreFirebaseOptions::kFieldCount>(),
-                     stream);
+  WriteOptionsFields(options, std::make_index_sequence<CoreFirebaseOptions::kFieldCount>(), stream);
 }
 
 void PigeonInternalCodecSerializer::WriteResponse(const CoreInitializeResponse& response,

@@ -22,7 +22,7 @@ class CustomEncodableValue {
  public:
   template <typename T,
             typename = std::enable_if_t<!std::is_same_v<std::decay_t<T>, CustomEncodableValue>>>
-  explicit CustomEncodableValue(T&& value)
+  explicit CustomEncodableValue(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
       : value_(std::forward<T>(value)),
         equal_(&Equal<std::decay_t<T>>),
         less_(&Less<std::decay_t<T>>) {}
