@@ -10,7 +10,8 @@ namespace base {
 // A standard mutex that clang's thread-safety analysis knows as a lock, so that the members it
 // guards can say so (GUARDED_BY) and every unguarded use is a compile error in the clang build.
 // For code that takes no part in the runtime's own `Mutex` (the embedding, the client wrapper);
-// owned by whoever holds the state it guards. `AutoLock` holds one for a scope.
+// owned by whoever holds the state it guards. `AutoLock` holds one, or any lock with `Lock` and
+// `Unlock`, for a scope.
 //
 //   base::Lock lock_;
 //   int count_ GUARDED_BY(lock_) = 0;
@@ -22,23 +23,23 @@ class CAPABILITY("mutex") BasicLock {
   BasicLock(const BasicLock&) = delete;
   BasicLock& operator=(const BasicLock&) = delete;
 
-  void Acquire() ACQUIRE() { mutex_.lock(); }
-  void Release() RELEASE() { mutex_.unlock(); }
+  void Lock() ACQUIRE() { mutex_.lock(); }
+  void Unlock() RELEASE() { mutex_.unlock(); }
 
  private:
   StandardMutex mutex_;
 };
 
 using Lock = BasicLock<std::mutex>;
-// One that the thread holding it may take again (every Acquire needs its Release).
+// One that the thread holding it may take again (every Lock needs its Unlock).
 using RecursiveLock = BasicLock<std::recursive_mutex>;
 
-// Holds `lock` from construction to the end of the scope.
+// Holds a lock from construction to the end of the scope.
 template <typename LockType>
 class SCOPED_CAPABILITY AutoLock {
  public:
-  explicit AutoLock(LockType& lock) ACQUIRE(lock) : lock_(lock) { lock_.Acquire(); }
-  ~AutoLock() RELEASE() { lock_.Release(); }
+  explicit AutoLock(LockType& lock) ACQUIRE(lock) : lock_(lock) { lock_.Lock(); }
+  ~AutoLock() RELEASE() { lock_.Unlock(); }
 
   AutoLock(const AutoLock&) = delete;
   AutoLock& operator=(const AutoLock&) = delete;

@@ -7,6 +7,7 @@
 
 #include <system_error>
 
+#include "base/lock.h"
 #include "base/thread_annotations.h"
 
 namespace firebase {
@@ -67,17 +68,7 @@ class CAPABILITY("mutex") Mutex {
 };
 
 // Holds a `Mutex` for the length of a scope: the one way the runtime takes a lock.
-class SCOPED_CAPABILITY MutexLock {
- public:
-  explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-  ~MutexLock() RELEASE() { mutex_.Unlock(); }
-
-  MutexLock(const MutexLock&) = delete;
-  MutexLock& operator=(const MutexLock&) = delete;
-
- private:
-  Mutex& mutex_;
-};
+using MutexLock = base::AutoLock<Mutex>;
 
 }  // namespace firebase
 

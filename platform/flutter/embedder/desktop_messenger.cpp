@@ -17,9 +17,9 @@ void FlutterDesktopMessenger::Release() {
   if (references_.fetch_sub(1) == 1) delete this;
 }
 
-void FlutterDesktopMessenger::Lock() { mutex_.Acquire(); }
+void FlutterDesktopMessenger::Lock() { mutex_.Lock(); }
 
-void FlutterDesktopMessenger::Unlock() { mutex_.Release(); }
+void FlutterDesktopMessenger::Unlock() { mutex_.Unlock(); }
 
 bool FlutterDesktopMessenger::IsAvailable() { return available_.load(); }
 
