@@ -91,14 +91,26 @@ inline HINSTANCE CurrentModule() {
   return module;
 }
 
-// The system's text for an error code of GetLastError, in UTF-8, with the code beside it.
-inline std::string SystemErrorText(DWORD code = GetLastError()) {
+// The system's own text for an error code of GetLastError, in UTF-8, without the line end it
+// comes with; empty when the system has none.
+inline std::string SystemMessageText(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = length > 0 ? Utf8FromUtf16(std::wstring_view(text, length)) : std::string();
   if (text != nullptr) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+// The system's text for an error code of GetLastError, without its full stop, with the code
+// beside it.
+inline std::string SystemErrorText(DWORD code = GetLastError()) {
+  std::string message = SystemMessageText(code);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.')) {
     message.pop_back();

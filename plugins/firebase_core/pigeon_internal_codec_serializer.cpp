@@ -94,6 +94,7 @@ flutter::EncodableValue PigeonInternalCodecSerializer::ReadOptions(
   CoreFirebaseOptions& options =
       *std::get<flutter::CustomEncodableValue>(value).GetIf<CoreFirebaseOptions>();
   constexpr size_t kRequiredCount = CoreFirebaseOptions::kRequiredFieldCount;
+  constexpr size_t kOptionsFieldCount = CoreFirebaseOptions::kFieldCount;
   std::string* texts[kOptionsFieldCount];
   for (size_t i = 0; i < kRequiredCount; ++i) {
     texts[i] = &(options.*CoreFirebaseOptions::kRequiredFields[i]);

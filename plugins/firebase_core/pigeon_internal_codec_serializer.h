@@ -12,7 +12,6 @@
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
 #include "platform/flutter/client_wrapper/standard_codec_serializer.h"
-#include "plugins/firebase_core/core_firebase_options.h"
 
 namespace base {
 template <typename T>
@@ -21,6 +20,7 @@ class NoDestructor;
 
 namespace firebase_core_windows {
 
+class CoreFirebaseOptions;
 class CoreInitializeResponse;
 
 // Teaches the standard codec the Core plugin's two records: custom values holding exactly a
@@ -49,7 +49,6 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
  private:
   friend class base::NoDestructor<PigeonInternalCodecSerializer>;
 
-  static constexpr size_t kOptionsFieldCount = CoreFirebaseOptions::kFieldCount;
   static constexpr size_t kResponseFieldCount = 4;
 
   PigeonInternalCodecSerializer() = default;

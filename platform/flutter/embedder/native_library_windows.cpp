@@ -7,19 +7,9 @@ namespace tarvel_engine {
 namespace {
 
 std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = "system error " + std::to_string(code);
-  if (length != 0 && text != nullptr) {
-    std::string utf8 = base::Utf8FromUtf16(std::wstring_view(text, length));
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) {
-      utf8.pop_back();
-    }
-    if (!utf8.empty()) message += ": " + utf8;
-  }
-  if (text != nullptr) LocalFree(text);
+  const std::string text = base::SystemMessageText(code);
+  if (!text.empty()) message += ": " + text;
   return message;
 }
 
