@@ -12,8 +12,8 @@
 #include "platform/flutter/client_wrapper/standard_method_codec.h"
 #include "platform/flutter/embedder/engine_testing.h"
 #include "testing/app_data_folder.h"
-#include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
+#include "testing/stderr_capture.h"
 #include "testing/window_probe.h"
 
 namespace {
@@ -116,11 +116,11 @@ TEST_F(FlutterWindowTest, AfterClosingLaterMessagesFindNoViewController) {
 }
 
 TEST(FlutterWindowFailureTest, WithoutAViewCreationFailsAndNothingShows) {
-  testing_support::CerrCapture cerr;
+  testing_support::StderrCapture stderr_text;
   FlutterWindow window(flutter::EngineProject(L"no-such-data-folder"));
   EXPECT_FALSE(window.CreateNativeWindow(L"Tarvel test", {10, 10}, {640, 400}));
-  ASSERT_FALSE(cerr.Lines().empty());
-  EXPECT_EQ(cerr.Lines().back(), "Failed to create view controller.");
+  ASSERT_FALSE(stderr_text.Lines().empty());
+  EXPECT_EQ(stderr_text.Lines().back(), "Failed to create view controller.");
   WaitUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_FALSE(window.GetHandle() != nullptr && IsWindowVisible(window.GetHandle()));
 }

@@ -191,7 +191,7 @@ TEST_F(HeartbeatControllerTest, IdleControllersHoldNoThreads) {
   HeartbeatLog log;
   ASSERT_TRUE(HeartbeatStorage("app-900", logger_).Load(&log));
   EXPECT_EQ(log.last_logged_date, Day(30));
-  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+  EXPECT_EQ(log_.Texts(kLogLevelError), std::vector<std::string>{});
 }
 
 TEST_F(HeartbeatControllerTest, RecordingReturnsAtOnceAndRunsOnAnotherThread) {

@@ -29,9 +29,9 @@
 #include "plugins/firebase_core/firebase_core_plugin_c_api.h"
 #include "plugins/firebase_core/firebase_plugin_registry.h"
 #include "testing/app_data_folder.h"
-#include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
 #include "testing/log_capture.h"
+#include "testing/stderr_capture.h"
 #include "testing/temp_dir.h"
 
 namespace firebase_core_windows {
@@ -490,7 +490,7 @@ TEST_F(FirebaseCorePluginTest, BadMessagesAreAnsweredOnceAndCreateNothing) {
       {"delete of a list", channels::kDelete,
        Encode(EncodableList{EncodableValue(EncodableList{})})},
   };
-  testing_support::CerrCapture cerr;
+  testing_support::StderrCapture stderr_text;
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.label);
     std::shared_ptr<testing_support::PendingReply> pending =

@@ -20,8 +20,8 @@
 #include "plugins/firebase_core/core_initialize_response.h"
 #include "plugins/firebase_core/firebase_app_host_api.h"
 #include "plugins/firebase_core/firebase_core_host_api.h"
-#include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
+#include "testing/stderr_capture.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -36,8 +36,8 @@ using testing::Invoke;
 using testing::StrictMock;
 using testing::Throw;
 using testing::WithArg;
-using testing_support::CerrCapture;
 using testing_support::DartPeer;
+using testing_support::StderrCapture;
 
 using channels::kDelete;
 using channels::kInitializeApp;
@@ -297,7 +297,7 @@ TEST_F(HostApiBindingTest, ArgumentlessOperationsAcceptAnyMessage) {
 TEST_F(HostApiBindingTest, MalformedRecordsAreAnsweredEmptyAndNeverReachTheApi) {
   Bytes not_a_list{0x0C, 2, 0x07, 1, 'a', 0x81, 0x07, 0};
   Bytes short_options{0x0C, 2, 0x07, 1, 'a', 0x81, 0x0C, 3, 0x07, 0, 0x07, 0, 0x07, 0};
-  CerrCapture cerr;
+  StderrCapture stderr_text;
   EXPECT_EQ(peer_.Send(kInitializeApp, not_a_list), Bytes{});
   EXPECT_EQ(peer_.Send(kInitializeApp, short_options), Bytes{});
   EXPECT_EQ(peer_.Send(kDelete, Bytes{0x0C, 1, 0x82, 0x00}), Bytes{});
@@ -305,8 +305,8 @@ TEST_F(HostApiBindingTest, MalformedRecordsAreAnsweredEmptyAndNeverReachTheApi) 
   const std::string initialize_app_line =
       std::string("Unable to decode message on channel ") + kInitializeApp;
   const std::string delete_line = std::string("Unable to decode message on channel ") + kDelete;
-  EXPECT_EQ(cerr.Lines(), (std::vector<std::string>{initialize_app_line, initialize_app_line,
-                                                    delete_line, delete_line}));
+  EXPECT_EQ(stderr_text.Lines(), (std::vector<std::string>{initialize_app_line, initialize_app_line,
+                                                           delete_line, delete_line}));
 }
 
 TEST_F(HostApiBindingTest, ResultMayComeLaterFromAnotherThreadButOnlyOnce) {
@@ -316,14 +316,14 @@ TEST_F(HostApiBindingTest, ResultMayComeLaterFromAnotherThreadButOnlyOnce) {
   })));
   auto pending = peer_.Post(kDelete, Encode(EncodableList{EncodableValue("a")}));
   EXPECT_FALSE(pending->answered());
-  CerrCapture cerr;
+  StderrCapture stderr_text;
   std::thread later([&kept] { kept(std::nullopt); });
   later.join();
   kept(FlutterError("late"));
   EXPECT_EQ(*FirebaseCoreHostApi::ChannelCodec().DecodeMessage(pending->bytes()),
             EncodableValue(EncodableList{EncodableValue()}));
   EXPECT_EQ(pending->completions(), 1);
-  EXPECT_EQ(cerr.Lines(),
+  EXPECT_EQ(stderr_text.Lines(),
             std::vector<std::string>{
                 "Error: Response can be set only once. Ignoring duplicate response."});
 }

@@ -36,9 +36,9 @@
 #include "plugins/firebase_core/firebase_core_plugin.h"
 #include "plugins/firebase_core/firebase_core_plugin_c_api.h"
 #include "testing/app_data_folder.h"
-#include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
 #include "testing/log_capture.h"
+#include "testing/stderr_capture.h"
 #include "testing/temp_dir.h"
 
 namespace firebase_core_windows {
@@ -262,7 +262,7 @@ TEST(HostApiFuzzTest, EveryMessageIsAnsweredOnceAndNothingBreaks) {
 
   MessageMaker maker(0x7A12E1);
   int empty_replies = 0;
-  testing_support::CerrCapture cerr;
+  testing_support::StderrCapture stderr_text;
   for (int round = 0; round < 6000; ++round) {
     size_t channel = maker.Below(std::size(kChannels));
     Bytes message;
@@ -296,7 +296,7 @@ TEST(HostApiFuzzTest, EveryMessageIsAnsweredOnceAndNothingBreaks) {
   }
 
   // Empty replies come only from messages that do not decode, each with its line.
-  std::vector<std::string> lines = cerr.Lines();
+  std::vector<std::string> lines = stderr_text.Lines();
   EXPECT_EQ(static_cast<int>(lines.size()), empty_replies);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.rfind("Unable to decode message on channel dev.flutter.pigeon.", 0), 0u) << line;
@@ -354,7 +354,7 @@ TEST(HostApiFuzzTest, RealPluginAnswersOnceAndDescribesOnlyRegisteredApps) {
   MessageMaker maker(0x5EED2A, true);
   Described described;
   std::map<size_t, int> successes;
-  testing_support::CerrCapture cerr;
+  testing_support::StderrCapture stderr_text;
   for (int round = 0; round < 4000; ++round) {
     size_t channel = maker.Below(std::size(kChannels));
     Bytes message = round % 2 == 0 ? *codec.EncodeMessage(maker.Arguments(channel))

@@ -5,7 +5,6 @@
 // fail softly; a handler that throws is contained at the messenger.
 
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "platform/flutter/client_wrapper/binary_messenger.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
 #include "platform/flutter/client_wrapper/message_codec.h"
+#include "platform/flutter/client_wrapper/standard_error.h"
 
 namespace flutter {
 
@@ -58,7 +58,7 @@ class BasicMessageChannel {
         message.reset();
       }
       if (!message) {
-        std::cerr << "Unable to decode message on channel " << name << std::endl;
+        internal::WriteErrorLine("Unable to decode message on channel " + name);
         binary_reply(nullptr, 0);
         return;
       }

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <exception>
-#include <iostream>
 #include <memory>
+#include <string>
 #include <utility>
+
+#include "platform/flutter/client_wrapper/standard_error.h"
 
 namespace flutter {
 namespace {
@@ -39,8 +41,8 @@ class ReplyState {
 
   void Send(const uint8_t* reply, size_t reply_size) {
     if (answered_.exchange(true)) {
-      std::cerr << "Error: Response can be set only once. Ignoring duplicate response."
-                << std::endl;
+      internal::WriteErrorLine(
+          "Error: Response can be set only once. Ignoring duplicate response.");
       return;
     }
     // Under the lock the engine cannot end between the check and the send.
@@ -86,10 +88,10 @@ void BinaryMessengerImpl::ForwardToHandler(FlutterDesktopMessengerRef messenger,
     handler(message->message, message->message_size, std::move(reply));
     return;
   } catch (const std::exception& exception) {
-    std::cerr << "Error: the handler of channel " << channel << " failed: " << exception.what()
-              << std::endl;
+    internal::WriteErrorLine(std::string("Error: the handler of channel ") + channel +
+                             " failed: " + exception.what());
   } catch (...) {
-    std::cerr << "Error: the handler of channel " << channel << " failed." << std::endl;
+    internal::WriteErrorLine(std::string("Error: the handler of channel ") + channel + " failed.");
   }
   if (!state->answered()) state->Send(nullptr, 0);
 }

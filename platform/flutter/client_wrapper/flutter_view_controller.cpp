@@ -1,6 +1,6 @@
 #include "platform/flutter/client_wrapper/flutter_view_controller.h"
 
-#include <iostream>
+#include "platform/flutter/client_wrapper/standard_error.h"
 
 namespace flutter {
 
@@ -12,7 +12,7 @@ FlutterViewController::FlutterViewController(int width, int height, const Engine
   if (controller_ == nullptr) {
     // The C interface has ended the engine already.
     engine_.reset();
-    std::cerr << "Failed to create view controller." << std::endl;
+    internal::WriteErrorLine("Failed to create view controller.");
     return;
   }
   view_ = std::make_unique<FlutterView>(FlutterDesktopViewControllerGetView(controller_));

@@ -15,16 +15,16 @@
 #include "platform/flutter/client_wrapper/plugin_registrar_windows.h"
 #include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "platform/flutter/embedder/flutter_windows.h"
-#include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
+#include "testing/stderr_capture.h"
 
 namespace flutter {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing_support::CerrCapture;
 using testing_support::DartPeer;
 using testing_support::PendingReply;
+using testing_support::StderrCapture;
 
 const char kDuplicateResponse[] =
     "Error: Response can be set only once. Ignoring duplicate response.";
@@ -73,11 +73,11 @@ TEST_F(MessengerTest, SecondReplyIsReportedAndNotSent) {
         reply(&first, 1);
         copy(&second, 1);
       });
-  CerrCapture cerr;
+  StderrCapture stderr_text;
   std::shared_ptr<PendingReply> pending = peer_.Post("twice", {});
   EXPECT_EQ(pending->bytes(), Bytes{1});
   EXPECT_EQ(pending->completions(), 1);
-  EXPECT_EQ(cerr.Lines(), std::vector<std::string>{kDuplicateResponse});
+  EXPECT_EQ(stderr_text.Lines(), std::vector<std::string>{kDuplicateResponse});
 }
 
 TEST_F(MessengerTest, ReplyMayComeLaterFromAnotherThread) {
@@ -112,11 +112,11 @@ TEST_F(MessengerTest, ReplyAfterTheEngineEndedSendsNothing) {
   std::shared_ptr<PendingReply> pending = peer_.Post("late", {});
   engine_.ShutDown();
   const uint8_t byte = 1;
-  CerrCapture cerr;
+  StderrCapture stderr_text;
   kept(&byte, 1);  // The messenger is unavailable: nothing is sent, nothing breaks.
   EXPECT_EQ(pending->state(), PendingReply::State::kDropped);
   EXPECT_EQ(pending->completions(), 1);
-  EXPECT_EQ(cerr.text(), "");
+  EXPECT_EQ(stderr_text.text(), "");
 }
 
 TEST_F(MessengerTest, RepliesRacingTheEngineShutdownCompleteEachMessageOnce) {
@@ -185,9 +185,9 @@ TEST_F(MessengerTest, ExceptionFromAHandlerIsContainedAndAnsweredEmpty) {
   engine_.messenger()->SetMessageHandler("throws", [](const uint8_t*, size_t, const BinaryReply&) {
     throw std::runtime_error("boom");
   });
-  CerrCapture cerr;
+  StderrCapture stderr_text;
   EXPECT_EQ(peer_.Send("throws", {1}), Bytes{});
-  EXPECT_EQ(cerr.Lines(),
+  EXPECT_EQ(stderr_text.Lines(),
             std::vector<std::string>{"Error: the handler of channel throws failed: boom"});
 }
 
@@ -232,11 +232,11 @@ TEST_F(MessengerTest, ChannelAnswersUndecodableMessagesEmptyWithoutCallingTheHan
     ++calls;
     reply(EncodableValue());
   });
-  CerrCapture cerr;
+  StderrCapture stderr_text;
   EXPECT_EQ(peer_.Send("strict", {0x07, 0x09, 'x'}), Bytes{});
   EXPECT_EQ(peer_.Send("strict", {0x0C, 0x01, 128}), Bytes{});
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(cerr.text(),
+  EXPECT_EQ(stderr_text.text(),
             "Unable to decode message on channel strict\n"
             "Unable to decode message on channel strict\n");
   EXPECT_EQ(peer_.Send("strict", {}), Bytes{0x00}) << "an empty message is null";

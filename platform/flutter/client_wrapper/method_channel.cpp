@@ -1,8 +1,9 @@
 #include "platform/flutter/client_wrapper/method_channel.h"
 
-#include <iostream>
 #include <utility>
 #include <vector>
+
+#include "platform/flutter/client_wrapper/standard_error.h"
 
 namespace flutter {
 
@@ -30,7 +31,7 @@ void MethodChannel::SetMethodCallHandler(MethodCallHandler handler) const {
                                            const uint8_t* message, size_t size, BinaryReply reply) {
     std::unique_ptr<MethodCall> call = codec->DecodeMethodCall(message, size);
     if (!call) {
-      std::cerr << "Unable to decode method call on channel " << name << std::endl;
+      internal::WriteErrorLine("Unable to decode method call on channel " + name);
       reply(nullptr, 0);
       return;
     }

@@ -7,8 +7,8 @@
 
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
-#include "testing/cerr_capture.h"
 #include "testing/dart_peer.h"
+#include "testing/stderr_capture.h"
 
 namespace flutter {
 namespace {
@@ -54,9 +54,9 @@ TEST_F(MethodChannelTest, BytesThatAreNotACallGetTheEmptyReply) {
   });
   const Bytes kNotCalls[] = {{}, {0}, {3, 1, 0, 0, 0, 0}, {7, 1, 'm'}, {7, 1, 'm', 0, 0}};
   for (const Bytes& message : kNotCalls) {
-    testing_support::CerrCapture cerr;
+    testing_support::StderrCapture stderr_text;
     EXPECT_EQ(peer_.Send("test/methods", message), Bytes{});
-    EXPECT_EQ(cerr.Lines(),
+    EXPECT_EQ(stderr_text.Lines(),
               std::vector<std::string>{"Unable to decode method call on channel test/methods"});
   }
   EXPECT_EQ(calls, 0);

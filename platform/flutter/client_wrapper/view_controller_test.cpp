@@ -12,15 +12,15 @@
 #include "platform/flutter/client_wrapper/plugin.h"
 #include "platform/flutter/client_wrapper/plugin_registrar_manager.h"
 #include "platform/flutter/embedder/engine_testing.h"
-#include "testing/cerr_capture.h"
 #include "testing/scoped_environment.h"
+#include "testing/stderr_capture.h"
 #include "testing/temp_dir.h"
 
 namespace flutter {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::CerrCapture;
+using testing_support::StderrCapture;
 using testing_support::TempDir;
 
 constexpr char kInitializeCore[] =
@@ -90,12 +90,12 @@ TEST(ViewControllerTest, FailsWithoutAUsableDataFolder) {
     SCOPED_TRACE(c.name);
     DataFolder data;
     c.breakage(data.path());
-    CerrCapture cerr;
+    StderrCapture stderr_text;
     FlutterViewController controller(320, 200, EngineProject(WidePath(data.path())));
     EXPECT_EQ(controller.engine(), nullptr);
     EXPECT_EQ(controller.view(), nullptr);
     // The engine's reason comes first where it shares this module's standard error.
-    std::vector<std::string> lines = cerr.Lines();
+    std::vector<std::string> lines = stderr_text.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Failed to create view controller.");
     if (lines.size() > 1) {

@@ -1,6 +1,6 @@
 #include "platform/flutter/embedder/desktop_messenger.h"
 
-#include <iostream>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -78,7 +78,7 @@ void FlutterDesktopMessenger::SendResponse(const FlutterDesktopMessageResponseHa
   auto found = pending_.find(handle);
   if (found == pending_.end()) {
     // Answered before, or the engine ended: the handle is no longer ours to dereference.
-    std::cerr << "Error: response to a message that is not waiting for one; ignored." << std::endl;
+    std::fputs("Error: response to a message that is not waiting for one; ignored.\n", stderr);
     return;
   }
   PendingMessages::node_type entry = pending_.extract(found);

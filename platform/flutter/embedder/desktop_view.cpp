@@ -35,11 +35,11 @@ void FlutterDesktopView::ScheduleFrame() {
     // that frame shows the content as it is, and a second one would only repeat it, as would
     // happen at every start, just before the window shows.
     if (view == nullptr || !view->frame_scheduled_) return;
-    view->DrawAndPresent(true);
+    view->PresentFrame(true);
   });
 }
 
-void FlutterDesktopView::ForceRedraw() { DrawAndPresent(true); }
+void FlutterDesktopView::ForceRedraw() { PresentFrame(true); }
 
 void FlutterDesktopView::OnPresented() {
   frame_scheduled_ = false;

@@ -38,10 +38,10 @@ class ViewHost {
 
 // The engine's view: where the application's content becomes frames. On Windows a child window
 // (parked in a hidden window of its own until the host makes it its content) whose frames are
-// drawn with GDI into an off-screen bitmap and then presented, so that a frame exists before
-// the window is ever visible; WM_PAINT shows the last presented frame, drawing one first when
-// there is none yet or the size changed. Elsewhere there is no window and a frame is presented
-// to nobody, but counted and reported like any other.
+// the content laid out for the window's size and scale, presented before the window is ever
+// visible; WM_PAINT draws the last presented frame with GDI straight into the window,
+// presenting one first when there is none yet or the size changed. Elsewhere there is no window and
+// a frame is presented to nobody, but counted and reported like any other.
 //
 // Owned by its view controller and destroyed before the engine. Platform thread only.
 //
@@ -75,10 +75,10 @@ struct FlutterDesktopView {
  private:
   FlutterDesktopView(tarvel_engine::ViewHost* host, int width, int height);
 
-  // The system's part: make the window, draw the host's content into a frame and
-  // present it (`invalidate`: ask the window to show it), destroy the window.
+  // The system's part: make the window, lay the host's content out into a frame for the
+  // window's size and present it (`invalidate`: ask the window to paint it), destroy the window.
   [[nodiscard]] bool CreateNativeWindow(std::string* error);
-  void DrawAndPresent(bool invalidate);
+  void PresentFrame(bool invalidate);
   void DestroyNativeWindow();
 
   // Counts the frame and tells the host.
@@ -89,7 +89,8 @@ struct FlutterDesktopView {
   int height_;
   void* window_ = nullptr;          // HWND of the view on Windows.
   void* parking_window_ = nullptr;  // Its first parent, hidden, on Windows.
-  // The presented frame on Windows (shared only so that its type stays private to that file).
+  // The last presented frame on Windows (shared only so that its type stays private to that
+  // file).
   std::shared_ptr<tarvel_engine::NativeFrame> frame_;
   uint64_t frame_count_ = 0;
   bool frame_scheduled_ = false;

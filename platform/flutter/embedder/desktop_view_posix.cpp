@@ -7,7 +7,7 @@ struct NativeFrame {};
 // No window system here: frames are presented to nobody.
 bool FlutterDesktopView::CreateNativeWindow(std::string*) { return true; }
 
-void FlutterDesktopView::DrawAndPresent(bool) { OnPresented(); }
+void FlutterDesktopView::PresentFrame(bool) { OnPresented(); }
 
 void FlutterDesktopView::DestroyNativeWindow() {}
 

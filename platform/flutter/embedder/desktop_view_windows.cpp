@@ -7,15 +7,10 @@
 
 namespace tarvel_engine {
 
-// GDI objects, each released by its own function.
-struct DcDeleter {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
+// GDI objects, released by DeleteObject.
 struct GdiObjectDeleter {
   void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
-using ScopedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
-using ScopedBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
 using ScopedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 using ScopedBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
 
@@ -32,16 +27,15 @@ class ScopedSelect {
   HGDIOBJ previous_;
 };
 
-// One drawn frame: a bitmap of the view's size, selected into its own memory DC.
+// One presented frame: the host's content laid out for the view's size and scale, which every
+// paint draws into the window. There is no off-screen copy of its pixels: a bitmap of the
+// window's size costs more to fill the first time (fresh memory) than the whole drawing, and
+// the window holds the pixels anyway.
 struct NativeFrame {
-  ~NativeFrame() {
-    if (dc) SelectObject(dc.get(), original_bitmap);
-  }
   int width = 0;
   int height = 0;
-  ScopedDc dc;
-  ScopedBitmap bitmap;
-  HGDIOBJ original_bitmap = nullptr;
+  double scale = 1.0;
+  ViewContent content;
 };
 
 }  // namespace tarvel_engine
@@ -109,26 +103,6 @@ void RegisterClasses() {
   RegisterClassW(&parking_class);
 }
 
-// A frame of the given size to draw into; null when GDI cannot make one.
-std::shared_ptr<NativeFrame> NewFrame(int width, int height) {
-  auto frame = std::make_shared<NativeFrame>();
-  frame->width = width;
-  frame->height = height;
-  frame->dc.reset(CreateCompatibleDC(nullptr));
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = (std::max)(width, 1);
-  info.bmiHeader.biHeight = -(std::max)(height, 1);  // Top-down rows.
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  frame->bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!frame->dc || !frame->bitmap) return nullptr;
-  frame->original_bitmap = SelectObject(frame->dc.get(), frame->bitmap.get());
-  return frame;
-}
-
 ScopedFont MakeFont(int pixel_height, int weight) {
   return ScopedFont(CreateFontW(-pixel_height, 0, 0, 0, weight, FALSE, FALSE, FALSE,
                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -141,9 +115,12 @@ void DrawLine(HDC dc, const std::string& text, RECT box) {
             DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-void DrawContent(HDC dc, int width, int height, double scale, const std::string& title,
-                 const std::vector<std::string>& lines) {
-  RECT all = {0, 0, width, height};
+// Draws a frame over the whole of `dc`'s window: background first, so nothing of an earlier
+// frame is left.
+void DrawFrame(HDC dc, const NativeFrame& frame) {
+  const int width = frame.width;
+  const double scale = frame.scale;
+  RECT all = {0, 0, width, frame.height};
   ScopedBrush background(CreateSolidBrush(kBackground));
   FillRect(dc, &all, background.get());
   SetBkMode(dc, TRANSPARENT);
@@ -154,7 +131,7 @@ void DrawContent(HDC dc, int width, int height, double scale, const std::string&
     ScopedFont font = MakeFont(static_cast<int>(kTitleHeight * scale), FW_BOLD);
     ScopedSelect select(dc, font.get());
     SetTextColor(dc, kTitleColor);
-    DrawLine(dc, title,
+    DrawLine(dc, frame.content.title,
              RECT{margin, y, width - margin, y + static_cast<int>(kTitleHeight * scale * 1.4)});
   }
   y += static_cast<int>(kTitleHeight * scale * 1.5);
@@ -167,8 +144,8 @@ void DrawContent(HDC dc, int width, int height, double scale, const std::string&
   ScopedSelect select(dc, font.get());
   SetTextColor(dc, kTextColor);
   const int spacing = static_cast<int>(kLineSpacing * scale);
-  for (const std::string& line : lines) {
-    if (y >= height) break;
+  for (const std::string& line : frame.content.lines) {
+    if (y >= frame.height) break;
     DrawLine(dc, line, RECT{margin, y, width - margin, y + spacing});
     y += spacing;
   }
@@ -212,34 +189,24 @@ void FlutterDesktopView::DestroyNativeWindow() {
   frame_.reset();
 }
 
-void FlutterDesktopView::DrawAndPresent(bool invalidate) {
+void FlutterDesktopView::PresentFrame(bool invalidate) {
   HWND window = static_cast<HWND>(window_);
-  int width = width_;
-  int height = height_;
   if (window != nullptr) {
     RECT client;
     if (GetClientRect(window, &client)) {
-      width = client.right - client.left;
-      height = client.bottom - client.top;
+      width_ = client.right - client.left;
+      height_ = client.bottom - client.top;
     }
   }
-  width_ = width;
-  height_ = height;
-
-  // The bitmap of the last frame is drawn over when the size is the same: a new one of a few
-  // megabytes per frame costs more than the drawing.
-  std::shared_ptr<NativeFrame> frame = frame_;
-  if (!frame || frame->width != width || frame->height != height) frame = NewFrame(width, height);
-  if (frame) {
-    UINT dpi = FlutterDesktopGetDpiForMonitor(
-        window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr);
-    const tarvel_engine::ViewContent& content = host_->content();
-    DrawContent(frame->dc.get(), width, height, dpi / 96.0, content.title, content.lines);
-    GdiFlush();
-    frame_ = std::move(frame);
-  }
-  // A frame that GDI could not draw is still a frame of the engine: what the window shows
-  // stays the last good one.
+  auto frame = std::make_shared<NativeFrame>();
+  frame->width = width_;
+  frame->height = height_;
+  frame->scale =
+      FlutterDesktopGetDpiForMonitor(
+          window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr) /
+      96.0;
+  frame->content = host_->content();
+  frame_ = std::move(frame);
   if (invalidate && window != nullptr) InvalidateRect(window, nullptr, FALSE);
   OnPresented();
 }
@@ -252,10 +219,8 @@ void FlutterDesktopView::OnPaint() {
   GetClientRect(window, &client);
   if (!frame_ || frame_->width != client.right - client.left ||
       frame_->height != client.bottom - client.top) {
-    DrawAndPresent(false);
+    PresentFrame(false);
   }
-  if (frame_ && frame_->dc) {
-    BitBlt(dc, 0, 0, frame_->width, frame_->height, frame_->dc.get(), 0, 0, SRCCOPY);
-  }
+  DrawFrame(dc, *frame_);
   EndPaint(window, &paint);
 }

@@ -3,8 +3,8 @@
 #include "platform/flutter/embedder/flutter_windows.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -57,7 +57,7 @@ FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(int width, in
       }
     }
   }
-  std::cerr << "flutter_windows: the engine cannot start: " << error << std::endl;
+  std::fprintf(stderr, "flutter_windows: the engine cannot start: %s\n", error.c_str());
   view.reset();  // The view goes before its engine.
   return nullptr;
 }
@@ -81,12 +81,10 @@ void FlutterDesktopViewControllerForceRedraw(FlutterDesktopViewControllerRef con
 }
 
 void FlutterDesktopResyncOutputStreams(void) {
-  // This module has standard streams of its own over the shared C runtime: take up the
-  // process's current ones and forget failures seen while there was no console.
-  std::ios::sync_with_stdio(true);
-  std::cout.clear();
-  std::cerr.clear();
-  std::clog.clear();
+  // This module writes only through the C runtime's stdout and stderr, which the whole process
+  // shares: its output already goes wherever the program has just reopened them. (Standard
+  // streams of its own, which would need taking up here, would also cost every start their
+  // set-up.)
 }
 
 FlutterDesktopPluginRegistrarRef FlutterDesktopEngineGetPluginRegistrar(
