@@ -34,7 +34,7 @@ void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& va
       return;
     }
   }
-  flutter::StandardCodecSerializer::WriteValue(value, stream);
+  flutter::RecordCodecSerializer::WriteValue(value, stream);
 }
 
 // The records go out field by field, in the bytes their field lists (ToFieldList) would give
@@ -77,7 +77,7 @@ flutter::EncodableValue PigeonInternalCodecSerializer::ReadValueOfType(
     uint8_t type, flutter::ByteStreamReader* stream) const {
   if (type == kCoreFirebaseOptionsType) return ReadOptions(stream);
   if (type == kCoreInitializeResponseType) return ReadResponse(stream);
-  return flutter::StandardCodecSerializer::ReadValueOfType(type, stream);
+  return flutter::RecordCodecSerializer::ReadValueOfType(type, stream);
 }
 
 // A record's body is a list whose fields are read into place instead of into a list value of

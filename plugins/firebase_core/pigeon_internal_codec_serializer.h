@@ -11,7 +11,7 @@
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
-#include "platform/flutter/client_wrapper/standard_codec_serializer.h"
+#include "platform/flutter/client_wrapper/record_codec_serializer.h"
 
 namespace base {
 template <typename T>
@@ -32,7 +32,7 @@ class CoreInitializeResponse;
 // FromFieldList); the codec lets that through to whoever decodes the message.
 //
 // Stateless; one process-wide instance, made on first use and never destroyed.
-class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
+class PigeonInternalCodecSerializer : public flutter::RecordCodecSerializer {
  public:
   static constexpr uint8_t kCoreFirebaseOptionsType = 129;
   static constexpr uint8_t kCoreInitializeResponseType = 130;

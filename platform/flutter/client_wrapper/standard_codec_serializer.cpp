@@ -5,11 +5,13 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "base/no_destructor.h"
 #include "platform/flutter/client_wrapper/byte_order.h"
+#include "platform/flutter/client_wrapper/record_codec_serializer.h"
 
 namespace flutter {
 namespace {
@@ -177,6 +179,27 @@ class DepthGuard {
   int& depth_;
 };
 
+void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
+  if (size < 254) {
+    stream->WriteByte(static_cast<uint8_t>(size));
+    return;
+  }
+  uint8_t bytes[kMaxSizeBytes];
+  stream->WriteBytes(bytes, EncodeSize(size, bytes));
+}
+
+void WriteStringValue(std::string_view text, ByteStreamWriter* stream) {
+  uint8_t header[1 + kMaxSizeBytes] = {kString};
+  stream->WriteBytes(header, 1 + EncodeSize(text.size(), header + 1));
+  stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The type byte and size that begin a list or a map.
+void WriteStart(uint8_t type, size_t size, ByteStreamWriter* stream) {
+  stream->WriteByte(type);
+  WriteSizeTo(size, stream);
+}
+
 }  // namespace
 
 template <typename OnStart, typename ReadElement>
@@ -226,83 +249,6 @@ EncodableValue StandardCodecSerializer::ReadCheckedValueOfType(uint8_t type,
   // A value that failed halfway is not handed on, not even in part.
   if (stream->failed()) value = EncodableValue();
   return value;
-}
-
-template <typename ReadElement>
-std::optional<size_t> StandardCodecSerializer::ReadListInPlace(ByteStreamReader* stream,
-                                                               EncodableValue* other,
-                                                               ReadElement&& read_element) const {
-  // The steps of ReadValue for the list, and for each of its elements, with the elements'
-  // bodies read by `read_element` instead of into a list.
-  if (stream->failed()) return std::nullopt;
-  if (stream->depth_ >= kMaxNestingDepth) {
-    stream->Fail();
-    return std::nullopt;
-  }
-  DepthGuard depth(stream->depth_);
-  uint8_t type = stream->NextByte();
-  if (stream->failed()) return std::nullopt;
-  if (type != kList) {
-    *other = ReadValueOfType(type, stream);
-    return std::nullopt;
-  }
-  return ReadListBody(
-      stream, [](size_t) {},
-      [stream, &read_element](size_t index) {
-        // An element is one level deeper than its list; `read_element` counts that level itself
-        // before it reads anything that may nest.
-        if (stream->depth_ >= kMaxNestingDepth) {
-          stream->Fail();
-          return;
-        }
-        uint8_t element_type = stream->NextByte();
-        if (stream->failed()) return;
-        read_element(index, element_type);
-      });
-}
-
-std::optional<size_t> StandardCodecSerializer::ReadFieldList(ByteStreamReader* stream,
-                                                             EncodableValue* other,
-                                                             FieldReader read_field,
-                                                             void* context) const {
-  return ReadListInPlace(stream, other, [stream, read_field, context](size_t index, uint8_t type) {
-    DepthGuard element_depth(stream->depth_);
-    read_field(context, index, type, stream);
-  });
-}
-
-std::optional<size_t> StandardCodecSerializer::ReadTextList(ByteStreamReader* stream,
-                                                            std::string* const* texts,
-                                                            TextField* found, size_t count,
-                                                            EncodableValue* other) const {
-  for (size_t i = 0; i < count; ++i) found[i] = TextField::kNull;
-  return ReadListInPlace(stream, other, [&](size_t index, uint8_t type) {
-    if (index < count && (type == kString || type == kNull)) {
-      // Nothing nests in a text: no level to count.
-      found[index] = ReadTextField(type, stream, texts[index]);
-      return;
-    }
-    DepthGuard element_depth(stream->depth_);
-    static_cast<void>(ReadValueOfType(type, stream));
-    if (index < count) found[index] = TextField::kOther;
-  });
-}
-
-StandardCodecSerializer::TextField StandardCodecSerializer::ReadTextField(uint8_t type,
-                                                                          ByteStreamReader* stream,
-                                                                          std::string* text) const {
-  if (type == kNull) return TextField::kNull;
-  if (type != kString) {
-    static_cast<void>(ReadValueOfType(type, stream));
-    return TextField::kOther;
-  }
-  size_t size = ReadSize(stream);
-  if (stream->failed() || size > stream->Remaining()) {
-    stream->Fail();
-    return TextField::kOther;
-  }
-  *text = ReadByteRun<std::string>(size, stream);
-  return TextField::kText;
 }
 
 EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
@@ -384,51 +330,7 @@ size_t StandardCodecSerializer::ReadLongSize(uint8_t byte, ByteStreamReader* str
 }
 
 void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) const {
-  if (size < 254) {
-    stream->WriteByte(static_cast<uint8_t>(size));
-    return;
-  }
-  uint8_t bytes[kMaxSizeBytes];
-  stream->WriteBytes(bytes, EncodeSize(size, bytes));
-}
-
-void StandardCodecSerializer::WriteNull(ByteStreamWriter* stream) const {
-  stream->WriteByte(kNull);
-}
-
-void StandardCodecSerializer::WriteBool(bool value, ByteStreamWriter* stream) const {
-  stream->WriteByte(value ? kTrue : kFalse);
-}
-
-void StandardCodecSerializer::WriteString(std::string_view text, ByteStreamWriter* stream) const {
-  uint8_t header[1 + kMaxSizeBytes] = {kString};
-  stream->WriteBytes(header, 1 + EncodeSize(text.size(), header + 1));
-  stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-void StandardCodecSerializer::WriteTextList(std::initializer_list<const std::string*> texts,
-                                            ByteStreamWriter* stream) const {
-  Chunk chunk(stream);
-  chunk.Header(kList, texts.size());
-  for (const std::string* text : texts) {
-    if (text == nullptr) {
-      chunk.Byte(kNull);
-    } else {
-      chunk.Header(kString, text->size());
-      chunk.Bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-    }
-  }
-  chunk.Flush();
-}
-
-void StandardCodecSerializer::WriteListStart(size_t size, ByteStreamWriter* stream) const {
-  stream->WriteByte(kList);
-  WriteSize(size, stream);
-}
-
-void StandardCodecSerializer::WriteMapStart(size_t size, ByteStreamWriter* stream) const {
-  stream->WriteByte(kMap);
-  WriteSize(size, stream);
+  WriteSizeTo(size, stream);
 }
 
 void StandardCodecSerializer::WriteValue(const EncodableValue& value,
@@ -437,9 +339,9 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       [this, stream](const auto& content) {
         using T = std::decay_t<decltype(content)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
-          WriteNull(stream);
+          stream->WriteByte(kNull);
         } else if constexpr (std::is_same_v<T, bool>) {
-          WriteBool(content, stream);
+          stream->WriteByte(content ? kTrue : kFalse);
         } else if constexpr (std::is_same_v<T, int32_t>) {
           stream->WriteByte(kInt32);
           stream->WriteInt32(content);
@@ -451,16 +353,16 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
           stream->WriteAlignment(8);
           stream->WriteDouble(content);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          WriteString(content, stream);
+          WriteStringValue(content, stream);
         } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
           stream->WriteByte(kUInt8List);
           WriteSize(content.size(), stream);
           stream->WriteBytes(content.data(), content.size());
         } else if constexpr (std::is_same_v<T, EncodableList>) {
-          WriteListStart(content.size(), stream);
+          WriteStart(kList, content.size(), stream);
           for (const EncodableValue& element : content) WriteValue(element, stream);
         } else if constexpr (std::is_same_v<T, EncodableMap>) {
-          WriteMapStart(content.size(), stream);
+          WriteStart(kMap, content.size(), stream);
           for (const auto& entry : content) {
             WriteValue(entry.first, stream);
             WriteValue(entry.second, stream);
@@ -491,6 +393,119 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
         }
       },
       value.variant());
+}
+
+// RecordCodecSerializer (record_codec_serializer.h): here, as it reads and writes with this
+// file's own pieces.
+
+template <typename ReadElement>
+std::optional<size_t> RecordCodecSerializer::ReadListInPlace(ByteStreamReader* stream,
+                                                             EncodableValue* other,
+                                                             ReadElement&& read_element) const {
+  // The steps of ReadValue for the list, and for each of its elements, with the elements'
+  // bodies read by `read_element` instead of into a list.
+  if (stream->failed()) return std::nullopt;
+  if (NestingDepth(stream) >= kMaxNestingDepth) {
+    stream->Fail();
+    return std::nullopt;
+  }
+  DepthGuard depth(NestingDepth(stream));
+  uint8_t type = stream->NextByte();
+  if (stream->failed()) return std::nullopt;
+  if (type != kList) {
+    *other = ReadValueOfType(type, stream);
+    return std::nullopt;
+  }
+  return ReadListBody(
+      stream, [](size_t) {},
+      [stream, &read_element](size_t index) {
+        // An element is one level deeper than its list; `read_element` counts that level itself
+        // before it reads anything that may nest.
+        if (NestingDepth(stream) >= kMaxNestingDepth) {
+          stream->Fail();
+          return;
+        }
+        uint8_t element_type = stream->NextByte();
+        if (stream->failed()) return;
+        read_element(index, element_type);
+      });
+}
+
+std::optional<size_t> RecordCodecSerializer::ReadFieldList(ByteStreamReader* stream,
+                                                           EncodableValue* other,
+                                                           FieldReader read_field,
+                                                           void* context) const {
+  return ReadListInPlace(stream, other, [stream, read_field, context](size_t index, uint8_t type) {
+    DepthGuard element_depth(NestingDepth(stream));
+    read_field(context, index, type, stream);
+  });
+}
+
+std::optional<size_t> RecordCodecSerializer::ReadTextList(ByteStreamReader* stream,
+                                                          std::string* const* texts,
+                                                          TextField* found, size_t count,
+                                                          EncodableValue* other) const {
+  for (size_t i = 0; i < count; ++i) found[i] = TextField::kNull;
+  return ReadListInPlace(stream, other, [&](size_t index, uint8_t type) {
+    if (index < count && (type == kString || type == kNull)) {
+      // Nothing nests in a text: no level to count.
+      found[index] = ReadTextField(type, stream, texts[index]);
+      return;
+    }
+    DepthGuard element_depth(NestingDepth(stream));
+    static_cast<void>(ReadValueOfType(type, stream));
+    if (index < count) found[index] = TextField::kOther;
+  });
+}
+
+RecordCodecSerializer::TextField RecordCodecSerializer::ReadTextField(uint8_t type,
+                                                                      ByteStreamReader* stream,
+                                                                      std::string* text) const {
+  if (type == kNull) return TextField::kNull;
+  if (type != kString) {
+    static_cast<void>(ReadValueOfType(type, stream));
+    return TextField::kOther;
+  }
+  size_t size = ReadSize(stream);
+  if (stream->failed() || size > stream->Remaining()) {
+    stream->Fail();
+    return TextField::kOther;
+  }
+  *text = ReadByteRun<std::string>(size, stream);
+  return TextField::kText;
+}
+
+void RecordCodecSerializer::WriteNull(ByteStreamWriter* stream) const { stream->WriteByte(kNull); }
+
+void RecordCodecSerializer::WriteBool(bool value, ByteStreamWriter* stream) const {
+  stream->WriteByte(value ? kTrue : kFalse);
+}
+
+void RecordCodecSerializer::WriteString(std::string_view text, ByteStreamWriter* stream) const {
+  WriteStringValue(text, stream);
+}
+
+void RecordCodecSerializer::WriteTextList(std::initializer_list<const std::string*> texts,
+                                          ByteStreamWriter* stream) const {
+  Chunk chunk(stream);
+  chunk.Header(kList, texts.size());
+  for (const std::string* text : texts) {
+    if (text == nullptr) {
+      chunk.Byte(kNull);
+    } else {
+      chunk.Header(kString, text->size());
+      chunk.Bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    }
+  }
+  chunk.Flush();
+}
+
+void RecordCodecSerializer::WriteListStart(size_t size, ByteStreamWriter* stream) const {
+  WriteStart(kList, size, stream);
+}
+
+void RecordCodecSerializer::WriteMapStart(size_t size, ByteStreamWriter* stream) const {
+  WriteStart(kMap, size, stream);
 }
 
 }  // namespace flutter

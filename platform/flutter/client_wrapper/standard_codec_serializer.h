@@ -6,11 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <type_traits>
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
@@ -65,65 +62,18 @@ class StandardCodecSerializer {
   }
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
 
-  // For extensions that write a record's fields straight from the record instead of building
-  // a list value first. Each writes exactly the bytes WriteValue writes for the same value; a
-  // list or map start is followed by its `size` elements (maps: key, value, key, ...).
-  void WriteNull(ByteStreamWriter* stream) const;
-  void WriteBool(bool value, ByteStreamWriter* stream) const;
-  void WriteString(std::string_view text, ByteStreamWriter* stream) const;
-  // A list value of texts and nulls (null pointers), gathered into few writes.
-  void WriteTextList(std::initializer_list<const std::string*> texts,
-                     ByteStreamWriter* stream) const;
-  void WriteListStart(size_t size, ByteStreamWriter* stream) const;
-  void WriteMapStart(size_t size, ByteStreamWriter* stream) const;
-
-  // For extensions that read a record's fields straight into the record instead of building
-  // a list value first. Reads one complete value with the nesting count and the checks of
-  // ReadValue. When it is a list, reads its size, then for each element its type byte (again
-  // as ReadValue does) and calls `read_field(index, type)`, which must read the element's body
-  // (with ReadValueOfType or ReadTextField); the list's size is returned. Any other value is
-  // stored in `*other` and the result is empty. Once the reader has failed, whatever was read
-  // means nothing.
-  template <typename ReadField>
-  std::optional<size_t> ReadFieldList(ByteStreamReader* stream, EncodableValue* other,
-                                      ReadField&& read_field) const {
-    return ReadFieldList(
-        stream, other,
-        [](void* context, size_t index, uint8_t type, ByteStreamReader*) {
-          (*static_cast<std::remove_reference_t<ReadField>*>(context))(index, type);
-        },
-        &read_field);
-  }
-
-  // What ReadTextField found.
-  enum class TextField { kText, kNull, kOther };
-
-  // Reads the body of a value of `type` (its type byte read) that a record expects to be a
-  // text: a string goes to `*text`, null is only reported, any other value is read, dropped
-  // and reported as kOther. The reader fails as ReadValueOfType would.
-  TextField ReadTextField(uint8_t type, ByteStreamReader* stream, std::string* text) const;
-
-  // ReadFieldList for a record whose fields are texts or nulls, each of the first `count`
-  // elements read by ReadTextField into `*texts[index]`, with what it was in `found[index]`;
-  // later elements are read and dropped.
-  std::optional<size_t> ReadTextList(ByteStreamReader* stream, std::string* const* texts,
-                                     TextField* found, size_t count, EncodableValue* other) const;
-
  private:
+  // The extension for codecs of records (record_codec_serializer.h) reads with the pieces below.
+  friend class RecordCodecSerializer;
+
+  // The nesting count of the value `stream` is reading, which the reader keeps for this class.
+  static int& NestingDepth(ByteStreamReader* stream) { return stream->depth_; }
+
   // The rest of a size whose first byte is 254 or 255.
   static size_t ReadLongSize(uint8_t byte, ByteStreamReader* stream);
 
   // ReadValueOfType, then null in place of a value that failed halfway.
   EncodableValue ReadCheckedValueOfType(uint8_t type, ByteStreamReader* stream) const;
-
-  // Reads a list value as ReadValue would, each element's body by `read_element(index, type)`.
-  template <typename ReadElement>
-  std::optional<size_t> ReadListInPlace(ByteStreamReader* stream, EncodableValue* other,
-                                        ReadElement&& read_element) const;
-
-  using FieldReader = void (*)(void* context, size_t index, uint8_t type, ByteStreamReader* stream);
-  std::optional<size_t> ReadFieldList(ByteStreamReader* stream, EncodableValue* other,
-                                      FieldReader read_field, void* context) const;
 
   // Reads the size of a list whose type byte has been read, calls `start(size)` once the size
   // has been checked, then `read_element(index)` for each element while the reader is sound;
