@@ -62,6 +62,21 @@ void WriteElement(T value, ByteStreamWriter* stream) {
   }
 }
 
+// Reads one number: in place when the reader shows its bytes (see ByteStreamReader), through its
+// virtual reads otherwise, failing alike when too few remain.
+template <typename T>
+T ReadNumber(ByteStreamReader* stream) {
+  if constexpr (kHostIsLittleEndian) {
+    if (const uint8_t* bytes = stream->NextBytes(sizeof(T))) {
+      T value;
+      std::memcpy(&value, bytes, sizeof(T));
+      return value;
+    }
+    if (stream->failed()) return T();
+  }
+  return ReadElement<T>(stream);
+}
+
 // Reads a typed number list: size, padding to the element size, elements.
 template <typename T>
 std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
@@ -261,15 +276,20 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kFalse:
       return EncodableValue(false);
     case kInt32:
-      return EncodableValue(stream->ReadInt32());
+      return EncodableValue(ReadNumber<int32_t>(stream));
     case kInt64:
-      return EncodableValue(stream->ReadInt64());
+      return EncodableValue(ReadNumber<int64_t>(stream));
     case kFloat64:
       stream->NextAlignment(8);
-      return EncodableValue(stream->ReadDouble());
+      return EncodableValue(ReadNumber<double>(stream));
     case kString: {
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->Remaining()) break;
+      if (const uint8_t* bytes = size > 0 ? stream->NextBytes(size) : nullptr) {
+        // The text made in its place in the value, in one copy.
+        return EncodableValue(std::in_place_type<std::string>, reinterpret_cast<const char*>(bytes),
+                              size);
+      }
       return EncodableValue(ReadByteRun<std::string>(size, stream));
     }
     case kUInt8List: {
