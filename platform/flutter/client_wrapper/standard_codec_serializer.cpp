@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -268,6 +269,13 @@ EncodableValue StandardCodecSerializer::ReadCheckedValueOfType(uint8_t type,
 
 EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
                                                         ByteStreamReader* stream) const {
+  // An element of a list or map: ReadValue's steps but for the nesting count and its check,
+  // which are the same for every element and taken once for all of them (below).
+  auto read_element = [this, stream]() {
+    uint8_t element_type = stream->NextByte();
+    if (stream->failed()) return EncodableValue();
+    return ReadCheckedValueOfType(element_type, stream);
+  };
   switch (type) {
     case kNull:
       return EncodableValue();
@@ -307,15 +315,23 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       return EncodableValue(ReadNumberList<double>(ReadSize(stream), stream));
     case kList: {
       EncodableList list;
+      std::optional<DepthGuard> depth;
       ReadListBody(
           stream,
-          [&list, stream](size_t size) {
+          [&list, &depth, stream](size_t size) {
             // Room from the message's allowance (see ReadValue), never from the claim alone.
             size_t room = std::min(size, stream->reservable_ / sizeof(EncodableValue));
             stream->reservable_ -= room * sizeof(EncodableValue);
             list.reserve(room);
+            // Each element one level deeper than the list, as ReadValue would count it.
+            if (size == 0) return;
+            if (stream->depth_ >= kMaxNestingDepth) {
+              stream->Fail();
+              return;
+            }
+            depth.emplace(stream->depth_);
           },
-          [this, &list, stream](size_t) { list.push_back(ReadValue(stream)); });
+          [&list, &read_element](size_t) { list.push_back(read_element()); });
       return EncodableValue(std::move(list));
     }
     case kMap: {
@@ -323,13 +339,17 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->Remaining() / 2) break;
       EncodableMap map;
+      if (size == 0) return EncodableValue(std::move(map));
+      // Each key and value one level deeper than the map, as ReadValue would count them.
+      if (stream->depth_ >= kMaxNestingDepth) break;
+      DepthGuard depth(stream->depth_);
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
         // Writers send keys in ascending order: with the end as the hint each place is found
         // with one comparison, and only a key out of order is searched for. The value is read
         // straight into its entry; a repeated key keeps its last value, as an assignment per
         // entry would.
-        auto entry = map.emplace_hint(map.end(), ReadValue(stream), EncodableValue());
-        entry->second = ReadValue(stream);
+        auto entry = map.emplace_hint(map.end(), read_element(), EncodableValue());
+        entry->second = read_element();
       }
       return EncodableValue(std::move(map));
     }

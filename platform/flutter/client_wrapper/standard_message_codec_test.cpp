@@ -198,11 +198,16 @@ TEST(StandardMessageCodecTest, NestingIsLimited) {
   EXPECT_EQ(Codec().DecodeMessage(NestedLists(limit)), nullptr);
   EXPECT_EQ(Codec().DecodeMessage(NestedLists(100000)), nullptr);
 
-  // Through map values as well.
-  Bytes maps;
-  for (int i = 0; i < limit; ++i) maps.insert(maps.end(), {0x0D, 0x01, 0x00});
-  maps.push_back(0x00);
-  EXPECT_EQ(Codec().DecodeMessage(maps), nullptr);
+  // Through map values as well: `depth` maps, each with a null key and the next map as its
+  // value, around a null.
+  auto nested_maps = [](int depth) {
+    Bytes maps;
+    for (int i = 0; i < depth; ++i) maps.insert(maps.end(), {0x0D, 0x01, 0x00});
+    maps.push_back(0x00);
+    return maps;
+  };
+  EXPECT_NE(Codec().DecodeMessage(nested_maps(limit - 1)), nullptr);
+  EXPECT_EQ(Codec().DecodeMessage(nested_maps(limit)), nullptr);
 }
 
 // Equal keys that nest deeply must not cost more than their size to compare: a map whose two
