@@ -12,30 +12,34 @@
 
 #include "base/no_destructor.h"
 #include "platform/flutter/client_wrapper/byte_order.h"
-#include "platform/flutter/client_wrapper/record_codec_serializer.h"
+#include "platform/flutter/client_wrapper/standard_codec_internal.h"
 
 namespace flutter {
 namespace {
 
+using internal::DepthGuard;
+using internal::kFalse;
+using internal::kFloat32List;
+using internal::kFloat64;
+using internal::kFloat64List;
+using internal::kInt32;
+using internal::kInt32List;
+using internal::kInt64;
+using internal::kInt64List;
+using internal::kList;
+using internal::kMap;
+using internal::kNull;
+using internal::kString;
+using internal::kTrue;
+using internal::kUInt8List;
+using internal::ReadByteRun;
+using internal::ReadListElements;
+using internal::WriteSizeTo;
+using internal::WriteStart;
+using internal::WriteStringValue;
+
 // The allowance for list reservations of even the smallest message (see ReadValue).
 constexpr size_t kMinReservableBytes = 1024;
-
-enum Type : uint8_t {
-  kNull = 0,
-  kTrue = 1,
-  kFalse = 2,
-  kInt32 = 3,
-  kInt64 = 4,
-  kFloat64 = 6,
-  kString = 7,
-  kUInt8List = 8,
-  kInt32List = 9,
-  kInt64List = 10,
-  kFloat64List = 11,
-  kList = 12,
-  kMap = 13,
-  kFloat32List = 14,
-};
 
 template <typename T>
 T ReadElement(ByteStreamReader* stream) {
@@ -103,135 +107,7 @@ std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
   return list;
 }
 
-// Reads `size` bytes (already checked against what remains) into a container of bytes.
-template <typename Bytes>
-Bytes ReadByteRun(size_t size, ByteStreamReader* stream) {
-  if (size == 0) return Bytes();
-  if (const uint8_t* bytes = stream->NextBytes(size)) {
-    if constexpr (std::is_same_v<Bytes, std::string>) {
-      // From characters, so that the text is copied in one piece, not byte by byte.
-      return Bytes(reinterpret_cast<const char*>(bytes), size);
-    } else {
-      return Bytes(bytes, bytes + size);
-    }
-  }
-  if (stream->failed()) return Bytes();
-  Bytes run(size, 0);
-  stream->ReadBytes(reinterpret_cast<uint8_t*>(&run[0]), size);
-  return run;
-}
-
-constexpr size_t kMaxSizeBytes = 5;
-
-// Puts the wire form of a size (one, three or five bytes) at `bytes` and returns its length.
-size_t EncodeSize(size_t size, uint8_t* bytes) {
-  if (size < 254) {
-    bytes[0] = static_cast<uint8_t>(size);
-    return 1;
-  }
-  if (size <= 0xFFFF) {
-    bytes[0] = 254;
-    bytes[1] = static_cast<uint8_t>(size);
-    bytes[2] = static_cast<uint8_t>(size >> 8);
-    return 3;
-  }
-  if (size > 0xFFFFFFFFu) throw std::length_error("Value too large for the standard message codec");
-  bytes[0] = 255;
-  for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uint8_t>(size >> (8 * i));
-  return 5;
-}
-
-// Gathers small pieces of a value and hands them to the writer in few calls: a call per
-// byte costs more than the byte, since each call updates the writer's buffer through memory.
-// Only for pieces that need no alignment, which depends on the writer's position.
-class Chunk {
- public:
-  explicit Chunk(ByteStreamWriter* stream) : stream_(stream) {}
-  Chunk(const Chunk&) = delete;
-  Chunk& operator=(const Chunk&) = delete;
-
-  void Byte(uint8_t byte) {
-    if (used_ == sizeof(bytes_)) Flush();
-    bytes_[used_++] = byte;
-  }
-  void Header(uint8_t type, size_t size) {
-    if (sizeof(bytes_) - used_ < 1 + kMaxSizeBytes) Flush();
-    bytes_[used_++] = type;
-    used_ += EncodeSize(size, bytes_ + used_);
-  }
-  void Bytes(const uint8_t* bytes, size_t length) {
-    if (length > sizeof(bytes_) - used_) {
-      Flush();
-      if (length > sizeof(bytes_)) {
-        stream_->WriteBytes(bytes, length);
-        return;
-      }
-    }
-    if (length > 0) std::memcpy(bytes_ + used_, bytes, length);
-    used_ += length;
-  }
-  // Writes what is gathered; the owner calls it last (not the destructor, since writing may
-  // raise).
-  void Flush() {
-    if (used_ > 0) stream_->WriteBytes(bytes_, used_);
-    used_ = 0;
-  }
-
- private:
-  ByteStreamWriter* stream_;
-  uint8_t bytes_[256];
-  size_t used_ = 0;
-};
-
-// Keeps the reader's nesting count right however the read of a nested value ends.
-class DepthGuard {
- public:
-  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
-
-void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
-  if (size < 254) {
-    stream->WriteByte(static_cast<uint8_t>(size));
-    return;
-  }
-  uint8_t bytes[kMaxSizeBytes];
-  stream->WriteBytes(bytes, EncodeSize(size, bytes));
-}
-
-void WriteStringValue(std::string_view text, ByteStreamWriter* stream) {
-  uint8_t header[1 + kMaxSizeBytes] = {kString};
-  stream->WriteBytes(header, 1 + EncodeSize(text.size(), header + 1));
-  stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-// The type byte and size that begin a list or a map.
-void WriteStart(uint8_t type, size_t size, ByteStreamWriter* stream) {
-  stream->WriteByte(type);
-  WriteSizeTo(size, stream);
-}
-
 }  // namespace
-
-template <typename OnStart, typename ReadElement>
-std::optional<size_t> StandardCodecSerializer::ReadListBody(ByteStreamReader* stream,
-                                                            OnStart&& start,
-                                                            ReadElement&& read_element) const {
-  // Every element takes at least its type byte.
-  size_t size = ReadSize(stream);
-  if (stream->failed() || size > stream->Remaining()) {
-    stream->Fail();
-    return std::nullopt;
-  }
-  start(size);
-  for (size_t i = 0; i < size && !stream->failed(); ++i) read_element(i);
-  return size;
-}
 
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
   // Never destroyed, like the codec bound to it (standard_message_codec.cpp).
@@ -316,8 +192,8 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kList: {
       EncodableList list;
       std::optional<DepthGuard> depth;
-      ReadListBody(
-          stream,
+      ReadListElements(
+          ReadSize(stream), stream,
           [&list, &depth, stream](size_t size) {
             // Room from the message's allowance (see ReadValue), never from the claim alone.
             size_t room = std::min(size, stream->reservable_ / sizeof(EncodableValue));
@@ -433,119 +309,6 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
         }
       },
       value.variant());
-}
-
-// RecordCodecSerializer (record_codec_serializer.h): here, as it reads and writes with this
-// file's own pieces.
-
-template <typename ReadElement>
-std::optional<size_t> RecordCodecSerializer::ReadListInPlace(ByteStreamReader* stream,
-                                                             EncodableValue* other,
-                                                             ReadElement&& read_element) const {
-  // The steps of ReadValue for the list, and for each of its elements, with the elements'
-  // bodies read by `read_element` instead of into a list.
-  if (stream->failed()) return std::nullopt;
-  if (NestingDepth(stream) >= kMaxNestingDepth) {
-    stream->Fail();
-    return std::nullopt;
-  }
-  DepthGuard depth(NestingDepth(stream));
-  uint8_t type = stream->NextByte();
-  if (stream->failed()) return std::nullopt;
-  if (type != kList) {
-    *other = ReadValueOfType(type, stream);
-    return std::nullopt;
-  }
-  return ReadListBody(
-      stream, [](size_t) {},
-      [stream, &read_element](size_t index) {
-        // An element is one level deeper than its list; `read_element` counts that level itself
-        // before it reads anything that may nest.
-        if (NestingDepth(stream) >= kMaxNestingDepth) {
-          stream->Fail();
-          return;
-        }
-        uint8_t element_type = stream->NextByte();
-        if (stream->failed()) return;
-        read_element(index, element_type);
-      });
-}
-
-std::optional<size_t> RecordCodecSerializer::ReadFieldList(ByteStreamReader* stream,
-                                                           EncodableValue* other,
-                                                           FieldReader read_field,
-                                                           void* context) const {
-  return ReadListInPlace(stream, other, [stream, read_field, context](size_t index, uint8_t type) {
-    DepthGuard element_depth(NestingDepth(stream));
-    read_field(context, index, type, stream);
-  });
-}
-
-std::optional<size_t> RecordCodecSerializer::ReadTextList(ByteStreamReader* stream,
-                                                          std::string* const* texts,
-                                                          TextField* found, size_t count,
-                                                          EncodableValue* other) const {
-  for (size_t i = 0; i < count; ++i) found[i] = TextField::kNull;
-  return ReadListInPlace(stream, other, [&](size_t index, uint8_t type) {
-    if (index < count && (type == kString || type == kNull)) {
-      // Nothing nests in a text: no level to count.
-      found[index] = ReadTextField(type, stream, texts[index]);
-      return;
-    }
-    DepthGuard element_depth(NestingDepth(stream));
-    static_cast<void>(ReadValueOfType(type, stream));
-    if (index < count) found[index] = TextField::kOther;
-  });
-}
-
-RecordCodecSerializer::TextField RecordCodecSerializer::ReadTextField(uint8_t type,
-                                                                      ByteStreamReader* stream,
-                                                                      std::string* text) const {
-  if (type == kNull) return TextField::kNull;
-  if (type != kString) {
-    static_cast<void>(ReadValueOfType(type, stream));
-    return TextField::kOther;
-  }
-  size_t size = ReadSize(stream);
-  if (stream->failed() || size > stream->Remaining()) {
-    stream->Fail();
-    return TextField::kOther;
-  }
-  *text = ReadByteRun<std::string>(size, stream);
-  return TextField::kText;
-}
-
-void RecordCodecSerializer::WriteNull(ByteStreamWriter* stream) const { stream->WriteByte(kNull); }
-
-void RecordCodecSerializer::WriteBool(bool value, ByteStreamWriter* stream) const {
-  stream->WriteByte(value ? kTrue : kFalse);
-}
-
-void RecordCodecSerializer::WriteString(std::string_view text, ByteStreamWriter* stream) const {
-  WriteStringValue(text, stream);
-}
-
-void RecordCodecSerializer::WriteTextList(std::initializer_list<const std::string*> texts,
-                                          ByteStreamWriter* stream) const {
-  Chunk chunk(stream);
-  chunk.Header(kList, texts.size());
-  for (const std::string* text : texts) {
-    if (text == nullptr) {
-      chunk.Byte(kNull);
-    } else {
-      chunk.Header(kString, text->size());
-      chunk.Bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-    }
-  }
-  chunk.Flush();
-}
-
-void RecordCodecSerializer::WriteListStart(size_t size, ByteStreamWriter* stream) const {
-  WriteStart(kList, size, stream);
-}
-
-void RecordCodecSerializer::WriteMapStart(size_t size, ByteStreamWriter* stream) const {
-  WriteStart(kMap, size, stream);
 }
 
 }  // namespace flutter

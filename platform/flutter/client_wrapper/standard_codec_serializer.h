@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
@@ -63,7 +62,8 @@ class StandardCodecSerializer {
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
 
  private:
-  // The extension for codecs of records (record_codec_serializer.h) reads with the pieces below.
+  // The extension for codecs of records (record_codec_serializer.h) counts nesting as this class
+  // does.
   friend class RecordCodecSerializer;
 
   // The nesting count of the value `stream` is reading, which the reader keeps for this class.
@@ -74,13 +74,6 @@ class StandardCodecSerializer {
 
   // ReadValueOfType, then null in place of a value that failed halfway.
   EncodableValue ReadCheckedValueOfType(uint8_t type, ByteStreamReader* stream) const;
-
-  // Reads the size of a list whose type byte has been read, calls `start(size)` once the size
-  // has been checked, then `read_element(index)` for each element while the reader is sound;
-  // returns the size. An impossible size fails the reader.
-  template <typename OnStart, typename ReadElement>
-  std::optional<size_t> ReadListBody(ByteStreamReader* stream, OnStart&& start,
-                                     ReadElement&& read_element) const;
 };
 
 }  // namespace flutter
