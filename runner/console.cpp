@@ -7,7 +7,7 @@
 // clang-format on
 
 #include <cstdio>
-#include <iostream>
+#include <ios>
 
 #include "platform/flutter/embedder/flutter_windows.h"
 
