@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <iostream>
+#include <sstream>
 
 namespace testing_support {
 
-StderrCapture::StderrCapture() : previous_cerr_buffer_(std::cerr.rdbuf(cerr_text_.rdbuf())) {
+StderrCapture::StderrCapture() {
   std::fflush(stderr);
   file_ = std::fopen(folder_.Utf8PathOf("stderr.txt").c_str(), "w+b");
   if (file_ == nullptr) {
@@ -21,7 +21,6 @@ StderrCapture::StderrCapture() : previous_cerr_buffer_(std::cerr.rdbuf(cerr_text
 }
 
 StderrCapture::~StderrCapture() {
-  std::cerr.rdbuf(previous_cerr_buffer_);
   std::fflush(stderr);
   if (saved_descriptor_ >= 0) {
     dup2(saved_descriptor_, 2);
@@ -41,7 +40,7 @@ std::string StderrCapture::text() const {
     while ((read = std::fread(buffer, 1, sizeof(buffer), file_)) > 0) text.append(buffer, read);
     std::fseek(file_, 0, SEEK_END);
   }
-  return text + cerr_text_.str();
+  return text;
 }
 
 std::vector<std::string> StderrCapture::Lines() const {

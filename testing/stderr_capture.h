@@ -2,8 +2,6 @@
 #define TESTING_STDERR_CAPTURE_H_
 
 #include <cstdio>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -12,10 +10,8 @@
 namespace testing_support {
 
 // Collects what the process writes to its standard error while it lives, and puts standard
-// error back afterwards: the C stream and descriptor 2, which every module of the process shares
-// (their text goes to a file of its own), and this module's std::cerr (collected in memory). One
-// capture at a time; std::cerr only from one thread at a time, as its collecting buffer is not
-// synchronised.
+// error back afterwards: descriptor 2 points at a file of its own meanwhile. Every module's
+// stderr, and std::cerr (which writes through stdio), end there. One capture at a time.
 class StderrCapture {
  public:
   StderrCapture();
@@ -24,7 +20,7 @@ class StderrCapture {
   StderrCapture(const StderrCapture&) = delete;
   StderrCapture& operator=(const StderrCapture&) = delete;
 
-  // What was written so far: the C stream's text, then std::cerr's.
+  // What was written so far.
   std::string text() const;
   // The captured text split at line ends.
   std::vector<std::string> Lines() const;
@@ -33,8 +29,6 @@ class StderrCapture {
   TempDir folder_;
   std::FILE* file_ = nullptr;  // Where descriptor 2 points while the capture lives.
   int saved_descriptor_ = -1;  // Descriptor 2 as it was.
-  std::ostringstream cerr_text_;
-  std::streambuf* previous_cerr_buffer_;
 };
 
 }  // namespace testing_support

@@ -2,43 +2,8 @@
 
 #include <cstring>
 
-#include "platform/flutter/client_wrapper/byte_order.h"
 
 namespace flutter {
-namespace {
-
-template <typename T>
-T ReadLittleEndian(ByteStreamReader* reader) {
-  uint8_t bytes[sizeof(T)];
-  if (const uint8_t* in_place =
-          reader->Remaining() >= sizeof(T) ? reader->NextBytes(sizeof(T)) : nullptr) {
-    std::memcpy(bytes, in_place, sizeof(T));
-  } else {
-    reader->ReadBytes(bytes, sizeof(T));
-  }
-  if constexpr (kHostIsLittleEndian) {
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-  }
-  uint64_t bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-  T value;
-  if constexpr (sizeof(T) == 4) {
-    uint32_t narrow = static_cast<uint32_t>(bits);
-    std::memcpy(&value, &narrow, sizeof(T));
-  } else {
-    std::memcpy(&value, &bits, sizeof(T));
-  }
-  return value;
-}
-
-}  // namespace
-
-int32_t ByteStreamReader::ReadInt32() { return ReadLittleEndian<int32_t>(this); }
-int64_t ByteStreamReader::ReadInt64() { return ReadLittleEndian<int64_t>(this); }
-float ByteStreamReader::ReadFloat() { return ReadLittleEndian<float>(this); }
-double ByteStreamReader::ReadDouble() { return ReadLittleEndian<double>(this); }
 
 ByteBufferStreamReader::ByteBufferStreamReader(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr) return;

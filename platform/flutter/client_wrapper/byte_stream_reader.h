@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/flutter/client_wrapper/byte_order.h"
 
 namespace flutter {
 
@@ -29,11 +32,11 @@ class ByteStreamReader {
   // without failing, and decoders then read through ReadBytes.
   virtual const uint8_t* ReadContiguous(size_t /*length*/) { return nullptr; }
 
-  // Little-endian, like all of the wire.
-  int32_t ReadInt32();
-  int64_t ReadInt64();
-  float ReadFloat();
-  double ReadDouble();
+  // Little-endian, like all of the wire; in place when the reader shows its bytes (below).
+  int32_t ReadInt32() { return ReadNumber<int32_t>(); }
+  int64_t ReadInt64() { return ReadNumber<int64_t>(); }
+  float ReadFloat() { return ReadNumber<float>(); }
+  double ReadDouble() { return ReadNumber<double>(); }
 
   bool failed() const { return failed_; }
   void Fail() { failed_ = true; }
@@ -74,6 +77,9 @@ class ByteStreamReader {
   const uint8_t* end_ = nullptr;
 
  private:
+  template <typename T>
+  T ReadNumber();
+
   // The standard serializer keeps what it tracks about the value being read here, because the
   // serializer itself is shared and stateless.
   friend class StandardCodecSerializer;
@@ -82,6 +88,36 @@ class ByteStreamReader {
   size_t reservable_ = 0;
   bool failed_ = false;
 };
+
+template <typename T>
+T ByteStreamReader::ReadNumber() {
+  if constexpr (kHostIsLittleEndian) {
+    // The bytes in place are the number already; running short fails the reader and reads 0.
+    if (const uint8_t* in_place = NextBytes(sizeof(T))) {
+      T value;
+      std::memcpy(&value, in_place, sizeof(T));
+      return value;
+    }
+    if (failed()) return T();
+  }
+  uint8_t bytes[sizeof(T)];
+  ReadBytes(bytes, sizeof(T));
+  if constexpr (kHostIsLittleEndian) {
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+  }
+  uint64_t bits = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  T value;
+  if constexpr (sizeof(T) == 4) {
+    uint32_t narrow = static_cast<uint32_t>(bits);
+    std::memcpy(&value, &narrow, sizeof(T));
+  } else {
+    std::memcpy(&value, &bits, sizeof(T));
+  }
+  return value;
+}
 
 // Reads from a buffer that it does not own; the buffer must outlive the reader. Final: most
 // reads go past its virtual functions (see ByteStreamReader), so overriding them would not

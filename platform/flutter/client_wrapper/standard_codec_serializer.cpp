@@ -67,21 +67,6 @@ void WriteElement(T value, ByteStreamWriter* stream) {
   }
 }
 
-// Reads one number: in place when the reader shows its bytes (see ByteStreamReader), through its
-// virtual reads otherwise, failing alike when too few remain.
-template <typename T>
-T ReadNumber(ByteStreamReader* stream) {
-  if constexpr (kHostIsLittleEndian) {
-    if (const uint8_t* bytes = stream->NextBytes(sizeof(T))) {
-      T value;
-      std::memcpy(&value, bytes, sizeof(T));
-      return value;
-    }
-    if (stream->failed()) return T();
-  }
-  return ReadElement<T>(stream);
-}
-
 // Reads a typed number list: size, padding to the element size, elements.
 template <typename T>
 std::vector<T> ReadNumberList(size_t size, ByteStreamReader* stream) {
@@ -160,12 +145,12 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kFalse:
       return EncodableValue(false);
     case kInt32:
-      return EncodableValue(ReadNumber<int32_t>(stream));
+      return EncodableValue(stream->ReadInt32());
     case kInt64:
-      return EncodableValue(ReadNumber<int64_t>(stream));
+      return EncodableValue(stream->ReadInt64());
     case kFloat64:
       stream->NextAlignment(8);
-      return EncodableValue(ReadNumber<double>(stream));
+      return EncodableValue(stream->ReadDouble());
     case kString: {
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->Remaining()) break;
