@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace flutter {
 
 ByteBufferStreamReader::ByteBufferStreamReader(const uint8_t* bytes, size_t size) {
