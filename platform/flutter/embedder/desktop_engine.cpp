@@ -5,7 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/flutter/embedder/desktop_view.h"
 #include "platform/flutter/embedder/engine_environment.h"
 
 namespace {
@@ -119,8 +118,16 @@ bool FlutterDesktopEngine::StartApplication(std::string* error) {
   return application_->Start(this, entrypoint_, arguments_, resolved_assets_path_, error);
 }
 
+void FlutterDesktopEngine::AttachView(FlutterDesktopView* view,
+                                      std::function<void()> content_changed) {
+  view_ = view;
+  content_changed_ = std::move(content_changed);
+}
+
 void FlutterDesktopEngine::DetachView(FlutterDesktopView* view) {
-  if (view_ == view) view_ = nullptr;
+  if (view_ != view) return;
+  view_ = nullptr;
+  content_changed_ = nullptr;
 }
 
 void FlutterDesktopEngine::PostTask(std::function<void()> task) {
@@ -143,13 +150,13 @@ void FlutterDesktopEngine::SendFromDart(const char* channel, const uint8_t* mess
 
 void FlutterDesktopEngine::SetContent(Content content) {
   content_ = std::move(content);
-  if (view_ != nullptr) view_->ScheduleFrame();
+  if (content_changed_) content_changed_();
 }
 
 void FlutterDesktopEngine::ReloadSystemFonts() {
   font_reloads_.fetch_add(1);
   // The text is laid out again with whatever fonts the system has now.
-  if (view_ != nullptr) view_->ScheduleFrame();
+  if (content_changed_) content_changed_();
 }
 
 void FlutterDesktopEngine::SetNextFrameCallback(FlutterDesktopNextFrameCallback callback,

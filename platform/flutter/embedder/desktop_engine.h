@@ -15,10 +15,10 @@
 #include "platform/flutter/embedder/dart_application.h"
 #include "platform/flutter/embedder/dart_side.h"
 #include "platform/flutter/embedder/desktop_messenger.h"
-#include "platform/flutter/embedder/desktop_view.h"
 #include "platform/flutter/embedder/flutter_windows.h"
 #include "platform/flutter/embedder/task_runner.h"
 #include "platform/flutter/embedder/transcript.h"
+#include "platform/flutter/embedder/view_host.h"
 
 // A delegate for the messages of the view's top-level window (Windows only; elsewhere the type
 // exists so that the engine's layout is the same).
@@ -63,7 +63,7 @@ struct FlutterDesktopEngine final : public tarvel_engine::ViewHost {
   // application (the calling thread becomes the platform thread), then attach the view, then
   // run the application. False with the reason in `error` when a step fails.
   [[nodiscard]] bool Prepare(std::string* error);
-  void AttachView(FlutterDesktopView* view) { view_ = view; }
+  void AttachView(FlutterDesktopView* view, std::function<void()> content_changed) override;
   [[nodiscard]] bool StartApplication(std::string* error);
 
   void DetachView(FlutterDesktopView* view) override;
@@ -121,6 +121,7 @@ struct FlutterDesktopEngine final : public tarvel_engine::ViewHost {
   std::unique_ptr<tarvel_engine::TaskRunner> task_runner_;
   std::unique_ptr<tarvel_engine::DartApplication> application_;
   FlutterDesktopView* view_ = nullptr;
+  std::function<void()> content_changed_;  // The view's, while it is attached.
   Content content_;
   std::atomic<int> font_reloads_{0};
   FlutterDesktopNextFrameCallback next_frame_callback_ = nullptr;

@@ -16,6 +16,10 @@ std::unique_ptr<FlutterDesktopView> FlutterDesktopView::Create(tarvel_engine::Vi
   }
   std::unique_ptr<FlutterDesktopView> view(new FlutterDesktopView(host, width, height));
   if (!view->CreateNativeWindow(error)) return nullptr;
+  std::shared_ptr<FlutterDesktopView*> self = view->self_;
+  host->AttachView(view.get(), [self] {
+    if (*self != nullptr) (*self)->ScheduleFrame();
+  });
   return view;
 }
 

@@ -2,38 +2,14 @@
 #define PLATFORM_FLUTTER_EMBEDDER_DESKTOP_VIEW_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/flutter/embedder/flutter_windows.h"
+#include "platform/flutter/embedder/view_host.h"
 
 namespace tarvel_engine {
 struct NativeFrame;
-
-// What a view shows: the title and the lines the application asked for.
-struct ViewContent {
-  std::string title;
-  std::vector<std::string> lines;
-};
-
-// The view's side of whom it draws for (the engine): what to draw, the platform thread's queue,
-// and word of each presented frame and of the view's end. Outlives the view it is given to.
-class ViewHost {
- public:
-  virtual const ViewContent& content() const = 0;
-  // Runs `task` later on the platform thread.
-  virtual void PostTask(std::function<void()> task) = 0;
-  // After each presented frame, with the view's count of them.
-  virtual void OnFramePresented(uint64_t frame_number) = 0;
-  // From the view's destructor.
-  virtual void DetachView(FlutterDesktopView* view) = 0;
-
- protected:
-  ~ViewHost() = default;
-};
-
 }  // namespace tarvel_engine
 
 // The engine's view: where the application's content becomes frames. On Windows a child window
@@ -44,6 +20,9 @@ class ViewHost {
 // a frame is presented to nobody, but counted and reported like any other.
 //
 // Owned by its view controller and destroyed before the engine. Platform thread only.
+//
+// Attaches itself to its host once created (a frame is scheduled whenever the host's content
+// changes) and detaches in its destructor.
 //
 // Errors: Create returns null with the reason in `error`.
 struct FlutterDesktopView {

@@ -50,11 +50,8 @@ FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(int width, in
   std::unique_ptr<FlutterDesktopView> view;
   if (owned->Prepare(&error)) {
     view = FlutterDesktopView::Create(owned.get(), width, height, &error);
-    if (view) {
-      owned->AttachView(view.get());
-      if (owned->StartApplication(&error)) {
-        return new FlutterDesktopViewController(std::move(owned), std::move(view));
-      }
+    if (view && owned->StartApplication(&error)) {
+      return new FlutterDesktopViewController(std::move(owned), std::move(view));
     }
   }
   std::fprintf(stderr, "flutter_windows: the engine cannot start: %s\n", error.c_str());
