@@ -1,5 +1,7 @@
 // Channel message bytes through the plugin's codec (the standard codec with the Core plugin's
-// records): whatever decodes must encode again and decode to an equal value.
+// records): whatever decodes must encode again and decode to an equal value. The same bytes
+// through the standard codec, which reads texts and numbers in place, and through an extension
+// that adds nothing, which reads everything through the virtual call: the same value or none.
 
 #include <exception>
 #include <memory>
@@ -7,9 +9,28 @@
 
 #include "fuzz/fuzz_target.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
+#include "platform/flutter/client_wrapper/standard_codec_serializer.h"
+#include "platform/flutter/client_wrapper/standard_message_codec.h"
 #include "plugins/firebase_core/firebase_core_host_api.h"
 
+namespace {
+
+class ExtensionOfNothing : public flutter::StandardCodecSerializer {};
+
+void CheckStandardReadsAsAnExtensionDoes(const uint8_t* data, size_t size) {
+  static const ExtensionOfNothing extension;
+  std::unique_ptr<flutter::EncodableValue> standard =
+      flutter::StandardMessageCodec::GetInstance().DecodeMessage(data, size);
+  std::unique_ptr<flutter::EncodableValue> extended =
+      flutter::StandardMessageCodec::GetInstance(&extension).DecodeMessage(data, size);
+  if ((standard == nullptr) != (extended == nullptr)) std::terminate();
+  if (standard != nullptr && !(*standard == *extended)) std::terminate();
+}
+
+}  // namespace
+
 TARVEL_FUZZ_TARGET(Codec) {
+  CheckStandardReadsAsAnExtensionDoes(data, size);
   const flutter::StandardMessageCodec& codec =
       firebase_core_windows::FirebaseCoreHostApi::ChannelCodec();
   std::unique_ptr<flutter::EncodableValue> decoded;

@@ -17,6 +17,13 @@
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 
+// Asks GCC and Clang to inline a hot helper of the decoder whatever their size estimates say.
+#if defined(__GNUC__)
+#define FLUTTER_INTERNAL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define FLUTTER_INTERNAL_ALWAYS_INLINE
+#endif
+
 namespace flutter {
 namespace internal {
 

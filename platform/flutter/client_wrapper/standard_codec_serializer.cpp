@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "base/no_destructor.h"
@@ -130,12 +131,41 @@ EncodableValue StandardCodecSerializer::ReadCheckedValueOfType(uint8_t type,
 
 EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
                                                         ByteStreamReader* stream) const {
+  auto read_text = [this, stream]() {
+    size_t size = ReadSize(stream);
+    if (stream->failed() || size > stream->Remaining()) {
+      stream->Fail();
+      return EncodableValue();
+    }
+    if (const uint8_t* bytes = size > 0 ? stream->NextBytes(size) : nullptr) {
+      // The text made in its place in the value, in one copy.
+      return EncodableValue(std::in_place_type<std::string>, reinterpret_cast<const char*>(bytes),
+                            size);
+    }
+    return EncodableValue(ReadByteRun<std::string>(size, stream));
+  };
   // An element of a list or map: ReadValue's steps but for the nesting count and its check,
-  // which are the same for every element and taken once for all of them (below).
-  auto read_element = [this, stream]() {
+  // which are the same for every element and taken once for all of them (below). A value that
+  // fails halfway is left as it is: the message's top-level read gives null. Only a codec
+  // extension can read a standard type its own way, so the standard serializer itself
+  // (`standard`) reads texts and numbers right here and the rest without a virtual call.
+  auto read_element = [this, stream, &read_text](bool standard) FLUTTER_INTERNAL_ALWAYS_INLINE {
     uint8_t element_type = stream->NextByte();
     if (stream->failed()) return EncodableValue();
-    return ReadCheckedValueOfType(element_type, stream);
+    if (!standard) return ReadValueOfType(element_type, stream);
+    switch (element_type) {
+      case kString:
+        return read_text();
+      case kInt32:
+        return EncodableValue(stream->ReadInt32());
+      case kInt64:
+        return EncodableValue(stream->ReadInt64());
+      case kFloat64:
+        stream->NextAlignment(8);
+        return EncodableValue(stream->ReadDouble());
+      default:
+        return StandardCodecSerializer::ReadValueOfType(element_type, stream);
+    }
   };
   switch (type) {
     case kNull:
@@ -151,16 +181,8 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kFloat64:
       stream->NextAlignment(8);
       return EncodableValue(stream->ReadDouble());
-    case kString: {
-      size_t size = ReadSize(stream);
-      if (stream->failed() || size > stream->Remaining()) break;
-      if (const uint8_t* bytes = size > 0 ? stream->NextBytes(size) : nullptr) {
-        // The text made in its place in the value, in one copy.
-        return EncodableValue(std::in_place_type<std::string>, reinterpret_cast<const char*>(bytes),
-                              size);
-      }
-      return EncodableValue(ReadByteRun<std::string>(size, stream));
-    }
+    case kString:
+      return read_text();
     case kUInt8List: {
       size_t size = ReadSize(stream);
       if (stream->failed() || size > stream->Remaining()) break;
@@ -177,6 +199,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kList: {
       EncodableList list;
       std::optional<DepthGuard> depth;
+      const bool standard = IsStandard();
       ReadListElements(
           ReadSize(stream), stream,
           [&list, &depth, stream](size_t size) {
@@ -192,7 +215,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
             }
             depth.emplace(stream->depth_);
           },
-          [&list, &read_element](size_t) { list.push_back(read_element()); });
+          [&list, &read_element, standard](size_t) { list.push_back(read_element(standard)); });
       return EncodableValue(std::move(list));
     }
     case kMap: {
@@ -204,13 +227,14 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       // Each key and value one level deeper than the map, as ReadValue would count them.
       if (stream->depth_ >= kMaxNestingDepth) break;
       DepthGuard depth(stream->depth_);
+      const bool standard = IsStandard();
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
         // Writers send keys in ascending order: with the end as the hint each place is found
         // with one comparison, and only a key out of order is searched for. The value is read
         // straight into its entry; a repeated key keeps its last value, as an assignment per
         // entry would.
-        auto entry = map.emplace_hint(map.end(), read_element(), EncodableValue());
-        entry->second = read_element();
+        auto entry = map.emplace_hint(map.end(), read_element(standard), EncodableValue());
+        entry->second = read_element(standard);
       }
       return EncodableValue(std::move(map));
     }
@@ -219,6 +243,10 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
   }
   stream->Fail();
   return EncodableValue();
+}
+
+bool StandardCodecSerializer::IsStandard() const {
+  return typeid(*this) == typeid(StandardCodecSerializer);
 }
 
 size_t StandardCodecSerializer::ReadLongSize(uint8_t byte, ByteStreamReader* stream) {

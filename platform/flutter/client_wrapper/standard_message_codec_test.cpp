@@ -284,7 +284,13 @@ TEST(StandardMessageCodecTest, ListsOfSmallMessagesAreBuiltInOneAllocation) {
   EXPECT_EQ(bytes_requested, sizeof(EncodableValue) + 10 * sizeof(EncodableValue));
 }
 
+// An extension that adds nothing: it reads every standard type through the virtual call, where
+// the standard serializer itself reads texts and numbers in place.
+class ExtensionOfNothing : public StandardCodecSerializer {};
+
 TEST(StandardMessageCodecTest, RandomBytesNeverCrashAndWhatDecodesRoundTrips) {
+  static const ExtensionOfNothing extension;
+  const StandardMessageCodec& extended = StandardMessageCodec::GetInstance(&extension);
   std::mt19937 random(20240611);
   Bytes seed = Encode(EncodableValue(
       EncodableList{EncodableValue(EncodableMap{{EncodableValue("a"), EncodableValue(1.0)}}),
@@ -303,7 +309,10 @@ TEST(StandardMessageCodecTest, RandomBytesNeverCrashAndWhatDecodesRoundTrips) {
       }
     }
     std::unique_ptr<EncodableValue> decoded = Codec().DecodeMessage(bytes);
+    std::unique_ptr<EncodableValue> decoded_by_extension = extended.DecodeMessage(bytes);
+    ASSERT_EQ(decoded == nullptr, decoded_by_extension == nullptr) << round;
     if (!decoded) continue;
+    EXPECT_EQ(*decoded_by_extension, *decoded) << round;
     ++decoded_count;
     std::unique_ptr<EncodableValue> again = Codec().DecodeMessage(Encode(*decoded));
     ASSERT_TRUE(again) << round;
@@ -365,6 +374,34 @@ TEST(StandardMessageCodecTest, ExtensionsHandleTheirTypesAtAnyDepth) {
   // What the extension raises while it reads is not swallowed by the codec.
   EXPECT_THROW(static_cast<void>(codec.DecodeMessage(Bytes{128, 0x07, 0x00})),
                std::bad_variant_access);
+}
+
+// An extension may read a standard type its own way, wherever the value stands: texts reversed,
+// 32-bit numbers plus 1000.
+class ReversingSerializer : public StandardCodecSerializer {
+ protected:
+  EncodableValue ReadValueOfType(uint8_t type, ByteStreamReader* stream) const override {
+    EncodableValue value = StandardCodecSerializer::ReadValueOfType(type, stream);
+    if (auto* text = std::get_if<std::string>(&value)) std::reverse(text->begin(), text->end());
+    if (auto* number = std::get_if<int32_t>(&value)) *number += 1000;
+    return value;
+  }
+};
+
+TEST(StandardMessageCodecTest, ExtensionsReadStandardTypesTheirWayAtAnyDepth) {
+  static const ReversingSerializer serializer;
+  const StandardMessageCodec& codec = StandardMessageCodec::GetInstance(&serializer);
+  Bytes encoded = Encode(EncodableValue(EncodableMap{
+      {EncodableValue("ab"),
+       EncodableValue(EncodableList{EncodableValue(int32_t{1}), EncodableValue("cd"),
+                                    EncodableValue(int64_t{2}), EncodableValue(0.5)})}}));
+  std::unique_ptr<EncodableValue> decoded = codec.DecodeMessage(encoded);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(*decoded,
+            EncodableValue(EncodableMap{
+                {EncodableValue("ba"),
+                 EncodableValue(EncodableList{EncodableValue(int32_t{1001}), EncodableValue("dc"),
+                                              EncodableValue(int64_t{2}), EncodableValue(0.5)})}}));
 }
 
 TEST(StandardMessageCodecTest, OneCodecPerSerializer) {
