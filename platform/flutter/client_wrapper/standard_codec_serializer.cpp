@@ -42,6 +42,11 @@ using internal::WriteStringValue;
 // The allowance for list reservations of even the smallest message (see ReadValue).
 constexpr size_t kMinReservableBytes = 1024;
 
+// Whether `serializer` is the standard serializer itself, not an extension of it.
+bool IsStandard(const StandardCodecSerializer& serializer) {
+  return typeid(serializer) == typeid(StandardCodecSerializer);
+}
+
 template <typename T>
 T ReadElement(ByteStreamReader* stream) {
   if constexpr (std::is_same_v<T, int32_t>) {
@@ -148,7 +153,9 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
   // which are the same for every element and taken once for all of them (below). A value that
   // fails halfway is left as it is: the message's top-level read gives null. Only a codec
   // extension can read a standard type its own way, so the standard serializer itself
-  // (`standard`) reads texts and numbers right here and the rest without a virtual call.
+  // (`standard`) reads texts and numbers right here and the rest without a virtual call. The
+  // number cases repeat those of the switch below on purpose: reading both through one shared
+  // function gives back almost half of what this path saves a 1,000-entry map's decode.
   auto read_element = [this, stream, &read_text](bool standard) FLUTTER_INTERNAL_ALWAYS_INLINE {
     uint8_t element_type = stream->NextByte();
     if (stream->failed()) return EncodableValue();
@@ -199,7 +206,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kList: {
       EncodableList list;
       std::optional<DepthGuard> depth;
-      const bool standard = IsStandard();
+      const bool standard = IsStandard(*this);
       ReadListElements(
           ReadSize(stream), stream,
           [&list, &depth, stream](size_t size) {
@@ -227,7 +234,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       // Each key and value one level deeper than the map, as ReadValue would count them.
       if (stream->depth_ >= kMaxNestingDepth) break;
       DepthGuard depth(stream->depth_);
-      const bool standard = IsStandard();
+      const bool standard = IsStandard(*this);
       for (size_t i = 0; i < size && !stream->failed(); ++i) {
         // Writers send keys in ascending order: with the end as the hint each place is found
         // with one comparison, and only a key out of order is searched for. The value is read
@@ -243,10 +250,6 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
   }
   stream->Fail();
   return EncodableValue();
-}
-
-bool StandardCodecSerializer::IsStandard() const {
-  return typeid(*this) == typeid(StandardCodecSerializer);
 }
 
 size_t StandardCodecSerializer::ReadLongSize(uint8_t byte, ByteStreamReader* stream) {

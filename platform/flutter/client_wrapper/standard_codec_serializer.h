@@ -74,8 +74,6 @@ class StandardCodecSerializer {
 
   // ReadValueOfType, then null in place of a value that failed halfway.
   EncodableValue ReadCheckedValueOfType(uint8_t type, ByteStreamReader* stream) const;
-  // Whether this is the standard serializer itself, not an extension of it.
-  bool IsStandard() const;
 };
 
 }  // namespace flutter

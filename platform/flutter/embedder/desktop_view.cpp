@@ -16,10 +16,9 @@ std::unique_ptr<FlutterDesktopView> FlutterDesktopView::Create(tarvel_engine::Vi
   }
   std::unique_ptr<FlutterDesktopView> view(new FlutterDesktopView(host, width, height));
   if (!view->CreateNativeWindow(error)) return nullptr;
-  std::shared_ptr<FlutterDesktopView*> self = view->self_;
-  host->AttachView(view.get(), [self] {
-    if (*self != nullptr) (*self)->ScheduleFrame();
-  });
+  // The host drops the function when the view detaches, in its destructor.
+  FlutterDesktopView* attached = view.get();
+  host->AttachView(attached, [attached] { attached->ScheduleFrame(); });
   return view;
 }
 
