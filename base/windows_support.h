@@ -92,8 +92,10 @@ inline HINSTANCE CurrentModule() {
 }
 
 // The system's own text for an error code of GetLastError, in UTF-8, without the line end it
-// comes with; empty when the system has none.
-inline std::string SystemMessageText(DWORD code) {
+// comes with; empty when the system has none. Some texts name what failed by a placeholder
+// ("%1 is not a valid Win32 application."): each gets `subject`, the file or thing the failed
+// call was about.
+inline std::string SystemMessageText(DWORD code, std::string_view subject = "the file") {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -104,19 +106,44 @@ inline std::string SystemMessageText(DWORD code) {
          (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
     message.pop_back();
   }
-  return message;
+  // %1 to %99, each with an optional !format!, as FormatMessage would have filled them.
+  std::string filled;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] != '%' || i + 1 >= message.size() || message[i + 1] < '1' ||
+        message[i + 1] > '9') {
+      filled += message[i];
+      continue;
+    }
+    size_t end = i + 2;
+    if (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+    if (end < message.size() && message[end] == '!') {
+      const size_t close = message.find('!', end + 1);
+      if (close != std::string::npos) end = close + 1;
+    }
+    filled += subject;
+    i = end - 1;
+  }
+  return filled;
 }
 
 // The system's text for an error code of GetLastError, without its full stop, with the code
-// beside it.
-inline std::string SystemErrorText(DWORD code = GetLastError()) {
-  std::string message = SystemMessageText(code);
+// beside it; `subject` as for SystemMessageText.
+inline std::string SystemErrorText(DWORD code = GetLastError(),
+                                   std::string_view subject = "the file") {
+  std::string message = SystemMessageText(code, subject);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.')) {
     message.pop_back();
   }
   if (message.empty()) message = "system error";
   return message + " (code " + std::to_string(code) + ")";
+}
+
+// A library of the system, loaded from the system folder only: never a file of the same name
+// that someone put beside the program or in the current folder. Null when it cannot be
+// loaded; the caller frees it (FreeLibrary).
+inline HMODULE LoadSystemLibrary(const wchar_t* name) {
+  return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 // Owns one kernel handle (mutex, semaphore, thread, file) and closes it when destroyed.

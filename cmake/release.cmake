@@ -8,19 +8,39 @@
 
 if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
   set(TARVEL_SPLIT_DEBUG_INFORMATION ON)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   string(APPEND CMAKE_C_FLAGS_RELEASE " -g")
   string(APPEND CMAKE_CXX_FLAGS_RELEASE " -g")
   # Every DLL and the executable link the static C++ runtime and our static libraries: only
   # what each of them reaches stays in it.
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
+  # Hardened as shipped software is: canaries on the stack, the C library's checked calls,
+  # addresses laid out at random over the whole 64-bit range, data never executable.
+  add_compile_options(-fstack-protector-strong)
+  add_compile_definitions(_FORTIFY_SOURCE=2)
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--high-entropy-va
+                   -Wl,--nxcompat)
+  # The same commit gives the same bytes in any folder at any time: no link time in the
+  # headers, and no build folder in the debug information (which the shipped files name by its
+  # checksum) nor in the file names that assertions print. The source folder reads as ".", the
+  # build folder as "build" (given last: GCC tries the last mapping first).
+  add_link_options(-Wl,--no-insert-timestamp)
+  # A build id (a CodeView record holding a hash of the file), by which debuggers find the
+  # debug file of a shipped file wherever the two lie: debug/.build-id/<2 digits>/<rest>.debug.
+  add_link_options(-Wl,--build-id)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+                      -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/)
 else()
   set(TARVEL_SPLIT_DEBUG_INFORMATION OFF)
 endif()
 set(TARVEL_DEBUG_INFORMATION_DIR ${CMAKE_BINARY_DIR}/debug)
 
 # tarvel_strip_debug_information(<target>...): in the Release flavour, moves the debug
-# information of each linked file into debug/<file name>.debug once it is linked.
+# information of each linked file into debug/<file name>.debug once it is linked, and names it
+# by the file's build id in debug/.build-id/ too; the stripped file is padded and checksummed as
+# signing would (cmake/pe_finish.py), so that a signature removed gives back its bytes. objcopy
+# writes the time into the PE header unless SOURCE_DATE_EPOCH gives one: 0, as the linker left it.
 function(tarvel_strip_debug_information)
   if(NOT TARVEL_SPLIT_DEBUG_INFORMATION)
     return()
@@ -29,9 +49,15 @@ function(tarvel_strip_debug_information)
     set(debug_file ${TARVEL_DEBUG_INFORMATION_DIR}/$<TARGET_FILE_NAME:${target}>.debug)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEL_DEBUG_INFORMATION_DIR}
-      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
-      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file}
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+              ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+              ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file}
               $<TARGET_FILE:${target}>
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/pe_finish.py
+              $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DDEBUG_FILE=${debug_file}
+              -DOBJDUMP=${CMAKE_OBJDUMP} -P ${PROJECT_SOURCE_DIR}/cmake/build_id_link.cmake
       VERBATIM)
   endforeach()
 endfunction()

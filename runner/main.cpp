@@ -17,6 +17,10 @@
 #include "runner/flutter_window.h"
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // Libraries loaded from here on come from the program's folder or the system's, never from
+  // the current folder or the PATH, where anyone may have put a file of the same name.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+
   // A console of the parent when there is one; a new one only for a debugger.
   if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) OpenDebugConsole();
 

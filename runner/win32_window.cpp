@@ -63,7 +63,7 @@ int Scale(int source, double scale_factor) { return static_cast<int>(source * sc
 // Lets the system scale the title bar and borders with the DPI, where it can (Windows 10
 // 1607 on; with per-monitor v2 awareness the system does it by itself).
 void EnableFullDpiSupportIfAvailable(HWND window) {
-  HMODULE user32 = LoadLibraryA("User32.dll");
+  HMODULE user32 = base::LoadSystemLibrary(L"user32.dll");
   if (user32 == nullptr) return;
   using EnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
   auto enable = reinterpret_cast<EnableNonClientDpiScaling>(

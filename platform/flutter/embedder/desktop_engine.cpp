@@ -32,6 +32,44 @@ struct TranscribedReply {
   }
 };
 
+// Why `path`, which should be the `what` (a folder when `folder`, else a file), cannot be used,
+// naming the first folder on its way that is missing or cannot be read; empty when it can be.
+std::string Unusable(const std::filesystem::path& path, const std::string& what, bool folder) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  fs::path prefix, parent;
+  for (const fs::path& part : path) {
+    parent = prefix;
+    prefix /= part;
+    if (!prefix.has_relative_path()) continue;  // the drive or the root
+    const bool last = prefix == path;
+    const fs::file_status status = fs::status(prefix, code);
+    if (code && code != std::errc::no_such_file_or_directory) {
+      // The folder above could not be searched.
+      const fs::path& culprit = parent.has_relative_path() ? parent : prefix;
+      return "the folder " + Quoted(culprit) + " cannot be read (" + code.message() + ")";
+    }
+    if (!fs::exists(status)) {
+      return (last ? "the " + what : std::string("the folder")) + " " + Quoted(prefix) +
+             " is missing";
+    }
+    if (!last && !fs::is_directory(status)) {
+      return "the folder " + Quoted(prefix) + " is missing (a file has its name)";
+    }
+    if (last && folder != fs::is_directory(status)) {
+      return "the " + what + " " + Quoted(prefix) + " is missing (" +
+             (folder ? "a file has its name" : "a folder has its name") + ")";
+    }
+  }
+  if (folder) {
+    fs::directory_iterator listing(path, code);
+    if (code) {
+      return "the " + what + " " + Quoted(path) + " cannot be read (" + code.message() + ")";
+    }
+  }
+  return std::string();
+}
+
 }  // namespace
 
 FlutterDesktopEngine::FlutterDesktopEngine(const FlutterDesktopEngineProperties& properties)
@@ -87,8 +125,12 @@ bool FlutterDesktopEngine::Prepare(std::string* error) {
   using tarvel_engine::ResolveFromExecutable;
   std::error_code code;
   std::filesystem::path assets = ResolveFromExecutable(PathFromWide(assets_path_));
-  if (assets_path_.empty() || !std::filesystem::is_directory(assets, code)) {
-    *error = "the assets folder " + Quoted(assets) + " is missing";
+  if (assets_path_.empty()) {
+    *error = "the assets folder is missing";
+    return false;
+  }
+  if (std::string reason = Unusable(assets, "assets folder", true); !reason.empty()) {
+    *error = std::move(reason);
     return false;
   }
   std::filesystem::path icu_data = ResolveFromExecutable(PathFromWide(icu_data_path_));
@@ -99,8 +141,12 @@ bool FlutterDesktopEngine::Prepare(std::string* error) {
     return false;
   }
   std::filesystem::path library = ResolveFromExecutable(PathFromWide(aot_library_path_));
-  if (aot_library_path_.empty() || !std::filesystem::is_regular_file(library, code)) {
-    *error = "the application " + Quoted(library) + " is missing";
+  if (aot_library_path_.empty()) {
+    *error = "the application is missing";
+    return false;
+  }
+  if (std::string reason = Unusable(library, "application", false); !reason.empty()) {
+    *error = std::move(reason);
     return false;
   }
   application_ = tarvel_engine::DartApplication::Load(library, error);

@@ -44,7 +44,7 @@ UINT FlutterDesktopGetDpiForMonitor(HMONITOR monitor) {
   if (forced != 0) return forced;
   // shcore.dll exists from Windows 8.1 on; looked up at run time so that the embedding loads
   // without it.
-  HMODULE shcore = LoadLibraryW(L"shcore.dll");
+  HMODULE shcore = base::LoadSystemLibrary(L"shcore.dll");
   if (shcore == nullptr) return kDefaultDpi;
   using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   auto get_dpi = reinterpret_cast<GetDpiForMonitorFunction>(

@@ -6,9 +6,9 @@
 namespace tarvel_engine {
 namespace {
 
-std::string SystemMessage(DWORD code) {
+std::string SystemMessage(DWORD code, const std::filesystem::path& path) {
   std::string message = "system error " + std::to_string(code);
-  const std::string text = base::SystemMessageText(code);
+  const std::string text = base::SystemMessageText(code, base::Utf8FromUtf16(path.native()));
   if (!text.empty()) message += ": " + text;
   return message;
 }
@@ -22,7 +22,7 @@ std::unique_ptr<NativeLibrary> NativeLibrary::Load(const std::filesystem::path& 
       path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (module == nullptr) module = LoadLibraryW(path.c_str());
   if (module == nullptr) {
-    if (error != nullptr) *error = SystemMessage(GetLastError());
+    if (error != nullptr) *error = SystemMessage(GetLastError(), path);
     return nullptr;
   }
   return std::unique_ptr<NativeLibrary>(new NativeLibrary(module));
