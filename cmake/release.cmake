@@ -29,8 +29,11 @@ if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
   # A build id (a CodeView record holding a hash of the file), by which debuggers find the
   # debug file of a shipped file wherever the two lie: debug/.build-id/<2 digits>/<rest>.debug.
   add_link_options(-Wl,--build-id)
+  # The libraries that scripts/setup builds read as ".cache", wherever that folder really lies.
+  file(REAL_PATH ${CMAKE_SOURCE_DIR}/.cache cache_folder)
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
-                      -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/)
+                      -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/
+                      -ffile-prefix-map=${cache_folder}/=.cache/)
 else()
   set(TARVEL_SPLIT_DEBUG_INFORMATION OFF)
 endif()

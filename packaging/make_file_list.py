@@ -46,8 +46,8 @@ def main():
     for path in files:
         folder = os.path.dirname(path)
         if folder != current:
-            target = "${DIR}" + ("\\" + windows(folder) if folder else "")
-            lines.append('  SetOutPath "%s"' % quoted(target))
+            target = "${DIR}" + ("\\" + quoted(windows(folder)) if folder else "")
+            lines.append('  SetOutPath "%s"' % target)
             current = folder
         lines.append('  File "%s"' % quoted(os.path.join(os.path.abspath(stage), path)))
     lines.append("!macroend")

@@ -102,14 +102,19 @@ test_shows_its_window_with_a_frame_and_closes_with_zero() {
   fi
 }
 
-# missing_file_case NAME FILE EXPECTED_CODE EXPECTED_LINE: a copy of the bundle without FILE
-# fails to start with an exit code matching EXPECTED_CODE, and scripts/run says why in exactly
-# one line matching EXPECTED_LINE (both extended regular expressions).
+# missing_file_case NAME FILE EXPECTED_CODE EXPECTED_LINE [BREAK]: a copy of the bundle without
+# FILE (or with FILE broken by the command BREAK, given the file's path) fails to start with an
+# exit code matching EXPECTED_CODE, and scripts/run says why in exactly one line matching
+# EXPECTED_LINE (both extended regular expressions).
 missing_file_case() {
-  local name=$1 file=$2 expected_code=$3 expected_line=$4
+  local name=$1 file=$2 expected_code=$3 expected_line=$4 break=${5:-}
   local copy="$work/$name" out="$work/$name"
   cp -r "$bundle" "$copy.bundle"
-  rm -rf "${copy:?}.bundle/$file"
+  if [ -n "$break" ]; then
+    $break "$copy.bundle/$file"
+  else
+    rm -rf "${copy:?}.bundle/$file"
+  fi
   run_tarvel "$out" --bundle "$copy.bundle" --close
   local code lines
   code=$(cat "$out.code")
@@ -118,6 +123,12 @@ missing_file_case() {
       ! grep -Eq "^run: Tarvel.exe did not start: $expected_line\$" "$out.err"; then
     echo "without $file: exit code $code (expected $expected_code), $lines cause lines:"
     cat "$out.err"
+    return 1
+  fi
+  # Wine's own messages go to the log, not to the terminal.
+  if grep -Eq '(^|:)err:' "$out.out" "$out.err"; then
+    echo "without $file: Wine's messages reached the terminal:"
+    cat "$out.out" "$out.err"
     return 1
   fi
 }
@@ -133,12 +144,40 @@ test_names_a_missing_application() {
     'the engine cannot start: the application ".*app\.so" is missing'
 }
 
+# Half of the application library: the system's reason names it, with no placeholder left.
+truncate_half() { truncate -s "$(($(stat -c %s "$1") / 2))" "$1"; }
+test_names_a_truncated_application() {
+  missing_file_case truncated-app data/app.so 1 \
+    'the engine cannot start: the application ".*app\.so" cannot be loaded: system error [0-9]+: [^%]*' \
+    truncate_half
+}
+
+test_names_a_missing_data_folder() {
+  missing_file_case missing-data data 1 \
+    'the engine cannot start: the folder ".*[\\/]data" is missing'
+}
+
+# The debug files of the build, found by gdb for the shipped file, wherever it lies.
+test_gdb_finds_the_debug_information() {
+  local copy="$work/elsewhere/Tarvel.exe" output
+  mkdir -p "$(dirname "$copy")" && cp "$bundle/Tarvel.exe" "$copy"
+  output=$(gdb -batch -iex "set debug-file-directory $debug" -ex 'info line wWinMain' "$copy" 2>&1)
+  if ! grep -q 'of "runner/main.cpp"' <<<"$output"; then
+    echo "gdb given $debug names no source line of wWinMain:"
+    echo "$output"
+    return 1
+  fi
+}
+
 # The cases, their outcomes and the report.
 cases=(
   test_bundle_ships_without_debug_information
   test_shows_its_window_with_a_frame_and_closes_with_zero
   test_names_a_missing_plugin_library
   test_names_a_missing_application
+  test_names_a_truncated_application
+  test_names_a_missing_data_folder
+  test_gdb_finds_the_debug_information
 )
 failures=0
 testcases=""

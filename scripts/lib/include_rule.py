@@ -32,6 +32,7 @@ BELOW = {
         "base", "firebase/support", "firebase/core", "firebase/heartbeat", "firebase/app",
         "platform/flutter/embedder", "platform/flutter/client_wrapper",
     ],
+    "packaging": ["base"],
     "runner": [
         "base", "platform/flutter/embedder", "platform/flutter/client_wrapper", "platform/plugins",
         "plugins/firebase_core",

@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""End to end, what a Windows user gets: the packages of scripts/package, installed, upgraded,
+refused while Tarvel runs and removed under Wine, their signatures, the hardening of the shipped
+files, and a second build of the same sources in another folder that must give the same bytes.
+
+    package_test.py BUILD_FOLDER REPORT
+
+Run by packaging/package_test.sh, which gives it a Wine prefix of its own (TARVEL_WINEPREFIX)
+and a display (TARVEL_DISPLAY). The cases run in order, each on the state the one before left
+(an installed old version, then the upgrade, then the uninstall), as a user would go through
+them; a case whose ground is missing fails rather than passing by accident.
+"""
+
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import xml.sax.saxutils
+import zipfile
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1])
+REPORT = sys.argv[2]
+BUNDLE = os.path.join(BUILD, "bundle")
+PREFIX = os.environ["TARVEL_WINEPREFIX"]
+WINE_RUN = os.path.join(HERE, "scripts", "wine-run")
+WINDOW_TOOL = os.path.join(BUILD, "bin", "tarvel_window_tool.exe")
+PLANTED_LIBRARY = os.path.join(BUILD, "bin", "planted", "shcore.dll")
+CERTIFICATE = os.path.join(BUILD, "signing", "certificate.pem")
+OBJDUMP = "x86_64-w64-mingw32-objdump"
+NM = "x86_64-w64-mingw32-nm"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+NEW_VERSION = open(os.path.join(HERE, "packaging", "VERSION")).read().split()[0]
+OLD_VERSION = "0.9.0.1"
+# The files only the old version ships.
+RETIRED = ["retired_plugin.dll", "data/flutter_assets/retired.json"]
+
+WORK = os.path.join(BUILD, "package-test")
+shutil.rmtree(WORK, ignore_errors=True)
+os.makedirs(WORK)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(command, timeout=600, **kwargs):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          timeout=timeout, errors="replace", **kwargs)
+
+
+def wine(*args, timeout=120):
+    return run([WINE_RUN] + list(args), timeout=timeout)
+
+
+def users_folder():
+    users = os.path.join(PREFIX, "drive_c", "users")
+    names = [name for name in os.listdir(users) if name != "Public"]
+    check(len(names) == 1, "one user in the Wine prefix, not %s" % names)
+    return os.path.join(users, names[0])
+
+
+LOCAL = os.path.join(users_folder(), "AppData", "Local")
+INSTALLED = os.path.join(LOCAL, "Programs", "Tarvel")
+SHORTCUT = os.path.join(users_folder(), "AppData", "Roaming", "Microsoft", "Windows",
+                        "Start Menu", "Programs", "Tarvel.lnk")
+HEARTBEATS = os.path.join(LOCAL, "firebase-heartbeat")
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def package(out, *args):
+    result = run([os.path.join(HERE, "scripts", "package"), "--out", out] + list(args))
+    check(result.returncode == 0, "scripts/package %s failed:\n%s" % (" ".join(args),
+                                                                      result.stdout))
+    return result.stdout
+
+
+def zip_files(path):
+    """The files of a package's zip: relative path -> bytes (without the top folder)."""
+    with zipfile.ZipFile(path) as archive:
+        return {name.split("/", 1)[1]: archive.read(name) for name in archive.namelist()
+                if not name.endswith("/")}
+
+
+def folder_files(folder):
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as source:
+                files[os.path.relpath(path, folder).replace(os.sep, "/")] = source.read()
+    return files
+
+
+def digest(files):
+    return {name: hashlib.sha256(data).hexdigest() for name, data in files.items()}
+
+
+def registry_values(key):
+    """The values of a key as {name: text}; None when the key does not exist."""
+    result = wine("reg", "query", key)
+    if result.returncode != 0:
+        return None
+    values = {}
+    for line in result.stdout.replace("\r", "").splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2]
+    return values
+
+
+def uninstall_entries():
+    """The subkeys of the uninstall key whose DisplayName is Tarvel."""
+    result = wine("reg", "query", UNINSTALL_KEY)
+    keys = [line.strip() for line in result.stdout.replace("\r", "").splitlines()
+            if line.strip().upper().startswith(UNINSTALL_KEY.upper() + "\\")]
+    return [key for key in keys if (registry_values(key) or {}).get("DisplayName") == "Tarvel"]
+
+
+def state():
+    """What an install may change: the installed files, the entry and the shortcut."""
+    return (digest(folder_files(INSTALLED)) if os.path.isdir(INSTALLED) else None,
+            registry_values(UNINSTALL_KEY + r"\Tarvel"), os.path.exists(SHORTCUT))
+
+
+class RunningTarvel:
+    """Tarvel.exe from a folder, started under Wine and shown; closed (and its exit code
+    checked) when the block ends."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.code = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen(
+            [WINE_RUN, os.path.join(self.folder, "Tarvel.exe")], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        shown = wine(WINDOW_TOOL, "wait-shown", "30", timeout=60)
+        if shown.returncode != 0:
+            self.process.kill()
+            raise Failure("Tarvel.exe from %s never showed its window: %s" %
+                          (self.folder, shown.stdout))
+        return self
+
+    def __exit__(self, kind, value, trace):
+        wine(WINDOW_TOOL, "close")
+        try:
+            self.code = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise Failure("Tarvel.exe did not end after it was asked to close")
+        if kind is None:
+            check(self.code == 0, "Tarvel.exe exited with %d after closing" % self.code)
+
+
+def pe_files(files):
+    return sorted(name for name, data in files.items() if data[:2] == b"MZ")
+
+
+# The packages every case uses: the version of packaging/VERSION, signed; an older version
+# that ships two files more; the unsigned packages of this build.
+CURRENT = os.path.join(WORK, "current")
+OLD = os.path.join(WORK, "old")
+UNSIGNED = os.path.join(WORK, "unsigned")
+package(CURRENT, "--bundle", BUNDLE)
+old_bundle = os.path.join(WORK, "old-bundle")
+shutil.copytree(BUNDLE, old_bundle)
+shutil.copy(os.path.join(BUNDLE, "app_links_plugin.dll"),
+            os.path.join(old_bundle, RETIRED[0]))
+with open(os.path.join(old_bundle, RETIRED[1]), "w") as retired:
+    retired.write("{}\n")
+package(OLD, "--bundle", old_bundle, "--version", OLD_VERSION)
+package(UNSIGNED, "--bundle", BUNDLE, "--unsigned")
+CURRENT_SETUP = os.path.join(CURRENT, "Tarvel-%s-setup.exe" % NEW_VERSION)
+OLD_SETUP = os.path.join(OLD, "Tarvel-%s-setup.exe" % OLD_VERSION)
+CURRENT_FILES = zip_files(os.path.join(CURRENT, "Tarvel-%s-win64.zip" % NEW_VERSION))
+OLD_FILES = zip_files(os.path.join(OLD, "Tarvel-%s-win64.zip" % OLD_VERSION))
+UNINSTALLER = "Uninstall Tarvel.exe"
+FILE_LIST = "Tarvel.files"
+
+
+def test_packages_and_their_sums():
+    for folder, version in ((CURRENT, NEW_VERSION), (OLD, OLD_VERSION)):
+        names = sorted(os.listdir(folder))
+        expected = sorted(["SHA256SUMS", "Tarvel-%s-setup.exe" % version,
+                           "Tarvel-%s-win64.zip" % version])
+        check(names == expected, "%s holds %s, not %s" % (folder, names, expected))
+        result = run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=folder)
+        check(result.returncode == 0, "the sums do not hold:\n" + result.stdout)
+    check(sorted(CURRENT_FILES) == sorted(folder_files(BUNDLE)),
+          "the zip holds %s, the bundle %s" % (sorted(CURRENT_FILES), sorted(folder_files(BUNDLE))))
+    setup_size = os.path.getsize(CURRENT_SETUP)
+    check(setup_size < 4 * 1024 * 1024, "the installer weighs %d bytes" % setup_size)
+
+
+def test_silent_install_lays_out_files_shortcut_and_entry():
+    check(state() == (None, None, False), "the prefix is not new: %s" % (state(),))
+    result = wine(OLD_SETUP, "/S")
+    check(result.returncode == 0, "the silent install exited with %d" % result.returncode)
+    installed = folder_files(INSTALLED)
+    extra = {UNINSTALLER, FILE_LIST}
+    check(sorted(set(installed) - extra) == sorted(OLD_FILES),
+          "installed %s, the package holds %s" % (sorted(installed), sorted(OLD_FILES)))
+    check(extra <= set(installed), "no uninstaller or file list: %s" % sorted(installed))
+    for name, data in OLD_FILES.items():
+        check(installed[name] == data, "%s differs from the package's" % name)
+    listed = installed[FILE_LIST].decode("utf-16").split()
+    check(sorted(n for n in listed if not n.endswith("\\")) ==
+          sorted(n.replace("/", "\\") for n in OLD_FILES), "the file list is %s" % listed)
+    check(os.path.isfile(SHORTCUT), "no Start-menu shortcut at " + SHORTCUT)
+    values = registry_values(UNINSTALL_KEY + r"\Tarvel")
+    check(values is not None, "no uninstall entry")
+    location = "C:" + INSTALLED.split("drive_c", 1)[1].replace("/", "\\")
+    uninstaller = location + "\\" + UNINSTALLER
+    expected = {
+        "DisplayName": "Tarvel",
+        "DisplayVersion": OLD_VERSION,
+        "Publisher": "Tarvel",
+        "DisplayIcon": location + "\\Tarvel.exe,0",
+        "InstallLocation": location,
+        "UninstallString": '"%s"' % uninstaller,
+        "QuietUninstallString": '"%s" /S' % uninstaller,
+        "NoModify": "0x1",
+        "NoRepair": "0x1",
+    }
+    for name, value in expected.items():
+        check(values.get(name) == value, "%s is %r, not %r" % (name, values.get(name), value))
+    size_kb = int(values.get("EstimatedSize", "0"), 16)
+    total_kb = sum(len(data) for data in OLD_FILES.values()) // 1024
+    check(abs(size_kb - total_kb) <= 8, "EstimatedSize %d KB for %d KB" % (size_kb, total_kb))
+    shutil.copy(os.path.join(INSTALLED, UNINSTALLER), os.path.join(WORK, UNINSTALLER))
+
+
+def test_installed_program_starts_closes_with_zero_and_records_a_heartbeat():
+    with RunningTarvel(INSTALLED):
+        pass
+    beats = [n for n in os.listdir(HEARTBEATS) if n.startswith("heartbeats-")] \
+        if os.path.isdir(HEARTBEATS) else []
+    check(beats, "no heartbeat file in " + HEARTBEATS)
+
+
+def test_install_and_uninstall_refuse_while_tarvel_runs():
+    before = state()
+    with RunningTarvel(INSTALLED):
+        result = wine(CURRENT_SETUP, "/S")
+        check(result.returncode == 3,
+              "an install over a running Tarvel exited with %d, not 3" % result.returncode)
+        check(state() == before, "the refused install changed the installation")
+        # In place (_?=), so that the uninstaller's own exit code is the one seen.
+        result = wine(os.path.join(INSTALLED, UNINSTALLER), "/S",
+                      "_?=" + windows_path(INSTALLED))
+        check(result.returncode == 3,
+              "an uninstall of a running Tarvel exited with %d, not 3" % result.returncode)
+        check(state() == before, "the refused uninstall changed the installation")
+
+
+def test_upgrade_replaces_removes_retired_files_and_keeps_the_users():
+    with open(os.path.join(INSTALLED, "notes.txt"), "w") as notes:
+        notes.write("mine\n")
+    result = wine(CURRENT_SETUP, "/S")
+    check(result.returncode == 0, "the upgrade exited with %d" % result.returncode)
+    installed = folder_files(INSTALLED)
+    for name in RETIRED:
+        check(name not in installed, "the retired %s is still there" % name)
+    check(installed.get("notes.txt") == b"mine\n", "the user's notes.txt is gone or changed")
+    for name, data in CURRENT_FILES.items():
+        check(installed.get(name) == data, "%s is not the new version's" % name)
+    entries = uninstall_entries()
+    check(entries == [UNINSTALL_KEY + r"\Tarvel"], "uninstall entries: %s" % entries)
+    version = registry_values(entries[0]).get("DisplayVersion")
+    check(version == NEW_VERSION, "the entry says %s after the upgrade" % version)
+    # The same version again repairs: a lost file comes back.
+    os.remove(os.path.join(INSTALLED, "flutter_windows.dll"))
+    result = wine(CURRENT_SETUP, "/S")
+    check(result.returncode == 0, "the repair exited with %d" % result.returncode)
+    check(folder_files(INSTALLED).get("flutter_windows.dll") == CURRENT_FILES["flutter_windows.dll"],
+          "the repair did not bring flutter_windows.dll back")
+
+
+def test_silent_uninstall_removes_the_program_and_keeps_usage_data():
+    beats_before = folder_files(HEARTBEATS)
+    check(beats_before, "no usage data to keep")
+    os.remove(os.path.join(INSTALLED, "notes.txt"))
+    quiet = registry_values(UNINSTALL_KEY + r"\Tarvel")["QuietUninstallString"]
+    program = quiet[1:quiet.index('"', 1)]
+    result = wine(program, "/S")
+    check(result.returncode == 0, "the silent uninstall exited with %d" % result.returncode)
+    # The uninstaller runs on from a copy of itself, so that it can remove itself.
+    deadline = time.monotonic() + 60
+    while os.path.exists(INSTALLED) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    check(not os.path.exists(INSTALLED), "the folder is still there: %s" %
+          (os.listdir(INSTALLED) if os.path.isdir(INSTALLED) else "?"))
+    check(registry_values(UNINSTALL_KEY + r"\Tarvel") is None, "the entry is still there")
+    check(not os.path.exists(SHORTCUT), "the shortcut is still there")
+    check(folder_files(HEARTBEATS) == beats_before, "the usage data changed")
+
+
+def test_every_signature_verifies_and_a_flipped_byte_fails():
+    check(os.path.isfile(CERTIFICATE), "no certificate at " + CERTIFICATE)
+    signed = os.path.join(WORK, "signed")
+    os.makedirs(signed)
+    paths = [CURRENT_SETUP, os.path.join(WORK, UNINSTALLER)]
+    for name in pe_files(CURRENT_FILES):
+        path = os.path.join(signed, name.replace("/", "_"))
+        with open(path, "wb") as out:
+            out.write(CURRENT_FILES[name])
+        paths.append(path)
+    check(len(paths) >= 12, "only %d PE files to verify" % len(paths))
+    for path in paths:
+        result = run(["osslsigncode", "verify", "-CAfile", CERTIFICATE, "-in", path])
+        check(result.returncode == 0, "%s does not verify:\n%s" % (path, result.stdout))
+    # A byte in the middle of the code, flipped.
+    flipped = os.path.join(WORK, "flipped.exe")
+    data = bytearray(CURRENT_FILES["Tarvel.exe"])
+    data[len(data) // 3] ^= 0xFF
+    with open(flipped, "wb") as out:
+        out.write(data)
+    result = run(["osslsigncode", "verify", "-CAfile", CERTIFICATE, "-in", flipped])
+    check(result.returncode != 0, "a flipped byte still verifies")
+    # Without their signatures the files are the bytes the build made.
+    for name in pe_files(CURRENT_FILES):
+        source = os.path.join(signed, name.replace("/", "_"))
+        stripped = source + ".unsigned"
+        result = run(["osslsigncode", "remove-signature", "-in", source, "-out", stripped])
+        check(result.returncode == 0, "cannot remove the signature of %s" % name)
+        with open(stripped, "rb") as unsigned, open(os.path.join(BUNDLE, name), "rb") as built:
+            check(unsigned.read() == built.read(),
+                  "%s without its signature differs from the built file" % name)
+
+
+def sections(data):
+    """(name, characteristics) of each section of a PE file, and its DllCharacteristics."""
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, header + 6)[0]
+    optional_size = struct.unpack_from("<H", data, header + 20)[0]
+    dll_characteristics = struct.unpack_from("<H", data, header + 24 + 70)[0]
+    table = header + 24 + optional_size
+    result = []
+    for index in range(count):
+        entry = table + index * 40
+        name = data[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
+        result.append((name, struct.unpack_from("<I", data, entry + 36)[0]))
+    return result, dll_characteristics
+
+
+def test_every_shipped_file_is_hardened():
+    high_entropy, dynamic_base, nx_compat = 0x20, 0x40, 0x100
+    write, execute = 0x80000000, 0x20000000
+    for name in pe_files(CURRENT_FILES):
+        table, flags = sections(CURRENT_FILES[name])
+        for flag, what in ((high_entropy, "high-entropy ASLR"), (dynamic_base, "ASLR"),
+                           (nx_compat, "DEP")):
+            check(flags & flag, "%s lacks %s (DllCharacteristics %#x)" % (name, what, flags))
+        check(any(section == ".reloc" for section, _ in table),
+              "%s has no relocations: it cannot move" % name)
+        for section, characteristics in table:
+            check(not (characteristics & write and characteristics & execute),
+                  "%s: section %s is writable and executable" % (name, section))
+        symbols = run([NM, os.path.join(BUILD, "debug", os.path.basename(name) + ".debug")])
+        check(" __stack_chk_fail" in symbols.stdout, "%s has no stack protector" % name)
+        check(" __chk_fail" in symbols.stdout, "%s has no fortified calls" % name)
+
+
+def test_a_planted_system_library_is_not_loaded():
+    planted = os.path.join(WORK, "planted")
+    shutil.copytree(BUNDLE, planted)
+    shutil.copy(PLANTED_LIBRARY, os.path.join(planted, "shcore.dll"))
+    with RunningTarvel(planted):
+        pass
+    marker = os.path.join(planted, "planted-library-loaded")
+    check(not os.path.exists(marker), "Tarvel.exe loaded the shcore.dll planted beside it")
+
+
+def test_gdb_finds_the_debug_files_of_a_shipped_file():
+    shipped = os.path.join(WORK, "Tarvel.exe")
+    with open(shipped, "wb") as out:
+        out.write(CURRENT_FILES["Tarvel.exe"])
+    result = run(["gdb", "-batch", "-iex",
+                  "set debug-file-directory " + os.path.join(BUILD, "debug"),
+                  "-ex", "info line wWinMain", shipped])
+    check('of "runner/main.cpp"' in result.stdout,
+          "gdb names no source line of wWinMain:\n" + result.stdout)
+
+
+def test_a_second_build_elsewhere_gives_the_same_bytes():
+    """The same sources, copied to another folder, configured and built again later."""
+    with tempfile.TemporaryDirectory(prefix="tarvel-second-build-") as other:
+        files = run(["git", "ls-files", "--cached", "--others", "--exclude-standard"], cwd=HERE)
+        check(files.returncode == 0, "cannot list the sources: " + files.stdout)
+        source = os.path.join(other, "sources")
+        for name in files.stdout.splitlines():
+            if name.startswith("fuzz/corpus/") or not os.path.isfile(os.path.join(HERE, name)):
+                continue
+            os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+            shutil.copy2(os.path.join(HERE, name), os.path.join(source, name))
+        os.symlink(os.path.realpath(os.path.join(HERE, ".cache")), os.path.join(source, ".cache"))
+        for step in (["cmake", "--preset", "windows-release"],
+                     ["cmake", "--build", "--preset", "windows-release", "--target",
+                      "tarvel_bundle"]):
+            result = run(step, cwd=source, timeout=1500)
+            check(result.returncode == 0, "the second build failed:\n" + result.stdout[-3000:])
+        second = os.path.join(source, "build", "windows-release", "bundle")
+        first_files, second_files = digest(folder_files(BUNDLE)), digest(folder_files(second))
+        differing = sorted(name for name in set(first_files) | set(second_files)
+                           if first_files.get(name) != second_files.get(name))
+        check(not differing, "the second build differs in %s" % differing)
+        out = os.path.join(other, "unsigned")
+        package(out, "--bundle", second, "--unsigned")
+        for name in sorted(os.listdir(UNSIGNED)):
+            with open(os.path.join(UNSIGNED, name), "rb") as a, \
+                    open(os.path.join(out, name), "rb") as b:
+                first, again = a.read(), b.read()
+            check(first == again, "the unsigned %s of the second build differs" % name)
+            print("reproducible: %s sha256 %s" % (name, hashlib.sha256(first).hexdigest()))
+
+
+CASES = [
+    test_packages_and_their_sums,
+    test_silent_install_lays_out_files_shortcut_and_entry,
+    test_installed_program_starts_closes_with_zero_and_records_a_heartbeat,
+    test_install_and_uninstall_refuse_while_tarvel_runs,
+    test_upgrade_replaces_removes_retired_files_and_keeps_the_users,
+    test_silent_uninstall_removes_the_program_and_keeps_usage_data,
+    test_every_signature_verifies_and_a_flipped_byte_fails,
+    test_every_shipped_file_is_hardened,
+    test_a_planted_system_library_is_not_loaded,
+    test_gdb_finds_the_debug_files_of_a_shipped_file,
+    test_a_second_build_elsewhere_gives_the_same_bytes,
+]
+
+
+def main():
+    failures = 0
+    rows = []
+    for case in CASES:
+        started = time.monotonic()
+        message = None
+        try:
+            case()
+            print("[       OK ] %s" % case.__name__, flush=True)
+        except Failure as failure:
+            message = str(failure)
+        except Exception:  # a broken case is a failed case, with its trace
+            message = traceback.format_exc()
+        if message is not None:
+            failures += 1
+            print("[  FAILED  ] %s\n%s" % (case.__name__, message), flush=True)
+        seconds = time.monotonic() - started
+        outcome = "" if message is None else '<failure message=%s>%s</failure>' % (
+            xml.sax.saxutils.quoteattr(message.splitlines()[0] if message else ""),
+            xml.sax.saxutils.escape(message))
+        rows.append('    <testcase name="%s" classname="Packages" time="%.3f">%s</testcase>' %
+                    (case.__name__, seconds, outcome))
+    os.makedirs(os.path.dirname(REPORT), exist_ok=True)
+    with open(REPORT, "w") as report:
+        report.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        report.write('<testsuites tests="%d" failures="%d" disabled="0" errors="0" '
+                     'name="AllTests">\n' % (len(CASES), failures))
+        report.write('  <testsuite name="Packages" tests="%d" failures="%d" disabled="0" '
+                     'errors="0">\n' % (len(CASES), failures))
+        report.write("\n".join(rows) + "\n  </testsuite>\n</testsuites>\n")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
