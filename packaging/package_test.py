@@ -30,7 +30,7 @@ BUNDLE = os.path.join(BUILD, "bundle")
 PREFIX = os.environ["TARVEL_WINEPREFIX"]
 WINE_RUN = os.path.join(HERE, "scripts", "wine-run")
 WINDOW_TOOL = os.path.join(BUILD, "bin", "tarvel_window_tool.exe")
-PLANTED_LIBRARY = os.path.join(BUILD, "bin", "planted", "shcore.dll")
+PLANTED_LIBRARY = os.path.join(BUILD, "bin", "planted", "dwmapi.dll")
 CERTIFICATE = os.path.join(BUILD, "signing", "certificate.pem")
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 NM = "x86_64-w64-mingw32-nm"
@@ -123,11 +123,13 @@ def registry_values(key):
 
 
 def uninstall_entries():
-    """The subkeys of the uninstall key whose DisplayName is Tarvel."""
+    """The names of the uninstall key's subkeys whose DisplayName is Tarvel."""
     result = wine("reg", "query", UNINSTALL_KEY)
-    keys = [line.strip() for line in result.stdout.replace("\r", "").splitlines()
-            if line.strip().upper().startswith(UNINSTALL_KEY.upper() + "\\")]
-    return [key for key in keys if (registry_values(key) or {}).get("DisplayName") == "Tarvel"]
+    tail = UNINSTALL_KEY.split("\\", 1)[1].upper() + "\\"
+    names = [line.strip().rsplit("\\", 1)[1] for line in result.stdout.replace("\r", "").splitlines()
+             if tail in line.upper()]
+    return [name for name in names
+            if (registry_values(UNINSTALL_KEY + "\\" + name) or {}).get("DisplayName") == "Tarvel"]
 
 
 def state():
@@ -148,12 +150,21 @@ class RunningTarvel:
         self.process = subprocess.Popen(
             [WINE_RUN, os.path.join(self.folder, "Tarvel.exe")], stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        shown = wine(WINDOW_TOOL, "wait-shown", "30", timeout=60)
-        if shown.returncode != 0:
-            self.process.kill()
-            raise Failure("Tarvel.exe from %s never showed its window: %s" %
-                          (self.folder, shown.stdout))
-        return self
+        # As scripts/run waits: in short steps while the program lives (a busy machine may
+        # take long over the first start of a new Wine prefix).
+        deadline = time.monotonic() + 180
+        while True:
+            if self.process.poll() is not None:
+                raise Failure("Tarvel.exe from %s ended with %d before its window showed" %
+                              (self.folder, self.process.returncode))
+            try:
+                if wine(WINDOW_TOOL, "wait-shown", "2", timeout=120).returncode == 0:
+                    return self
+            except subprocess.TimeoutExpired:
+                pass
+            if time.monotonic() > deadline:
+                self.process.kill()
+                raise Failure("Tarvel.exe from %s never showed its window" % self.folder)
 
     def __exit__(self, kind, value, trace):
         wine(WINDOW_TOOL, "close")
@@ -279,8 +290,8 @@ def test_upgrade_replaces_removes_retired_files_and_keeps_the_users():
     for name, data in CURRENT_FILES.items():
         check(installed.get(name) == data, "%s is not the new version's" % name)
     entries = uninstall_entries()
-    check(entries == [UNINSTALL_KEY + r"\Tarvel"], "uninstall entries: %s" % entries)
-    version = registry_values(entries[0]).get("DisplayVersion")
+    check(entries == ["Tarvel"], "uninstall entries: %s" % entries)
+    version = registry_values(UNINSTALL_KEY + r"\Tarvel").get("DisplayVersion")
     check(version == NEW_VERSION, "the entry says %s after the upgrade" % version)
     # The same version again repairs: a lost file comes back.
     os.remove(os.path.join(INSTALLED, "flutter_windows.dll"))
@@ -378,11 +389,11 @@ def test_every_shipped_file_is_hardened():
 def test_a_planted_system_library_is_not_loaded():
     planted = os.path.join(WORK, "planted")
     shutil.copytree(BUNDLE, planted)
-    shutil.copy(PLANTED_LIBRARY, os.path.join(planted, "shcore.dll"))
+    shutil.copy(PLANTED_LIBRARY, os.path.join(planted, "dwmapi.dll"))
     with RunningTarvel(planted):
         pass
     marker = os.path.join(planted, "planted-library-loaded")
-    check(not os.path.exists(marker), "Tarvel.exe loaded the shcore.dll planted beside it")
+    check(not os.path.exists(marker), "Tarvel.exe loaded the dwmapi.dll planted beside it")
 
 
 def test_gdb_finds_the_debug_files_of_a_shipped_file():

@@ -1,4 +1,4 @@
-// A library that a test puts beside Tarvel.exe under a system library's name (shcore.dll), as
+// A library that a test puts beside Tarvel.exe under a system library's name (dwmapi.dll), as
 // someone planting a file would. When loaded it leaves a file named "planted-library-loaded"
 // in its own folder, which tells the test that the program loaded it instead of the system's.
 // Built for the tests only; never part of the bundle.

@@ -1,7 +1,6 @@
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
 #include "base/windows_support.h"
-#include <dwmapi.h>
 // clang-format on
 
 #include "runner/win32_window.h"
@@ -206,6 +205,17 @@ std::optional<bool> Win32Window::ReadDarkModeSetting() {
 void Win32Window::ApplySystemTheme(HWND window) {
   std::optional<bool> dark = ReadDarkModeSetting();
   if (!dark) return;
+  // DwmSetWindowAttribute of the system's dwmapi.dll, looked up once and kept: dwmapi is not
+  // among the libraries that Windows always takes from the system folder, so an import of it
+  // would load a file of that name put beside the program.
+  using SetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  static const SetWindowAttribute set_window_attribute = [] {
+    HMODULE dwmapi = base::LoadSystemLibrary(L"dwmapi.dll");
+    return dwmapi == nullptr ? nullptr
+                             : reinterpret_cast<SetWindowAttribute>(reinterpret_cast<void*>(
+                                   GetProcAddress(dwmapi, "DwmSetWindowAttribute")));
+  }();
+  if (set_window_attribute == nullptr) return;
   BOOL enable_dark_mode = *dark ? TRUE : FALSE;
-  DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &enable_dark_mode, sizeof(enable_dark_mode));
+  set_window_attribute(window, kUseImmersiveDarkMode, &enable_dark_mode, sizeof(enable_dark_mode));
 }
