@@ -301,6 +301,30 @@ def test_upgrade_replaces_removes_retired_files_and_keeps_the_users():
           "the repair did not bring flutter_windows.dll back")
 
 
+def test_a_file_list_reaching_outside_the_folder_is_refused():
+    """The list lies in a folder the user can write: a line that climbs out of it stops the
+    uninstall before it removes anything."""
+    listing = os.path.join(INSTALLED, FILE_LIST)
+    with open(listing, "rb") as source:
+        original = source.read()
+    victim = os.path.join(os.path.dirname(INSTALLED), "victim.txt")
+    with open(victim, "w") as out:
+        out.write("keep\n")
+    try:
+        with open(listing, "ab") as out:
+            out.write("..\\victim.txt\r\n".encode("utf-16-le"))
+        before = state()
+        result = wine(os.path.join(INSTALLED, UNINSTALLER), "/S", "_?=" + windows_path(INSTALLED))
+        check(result.returncode == 4,
+              "an uninstall by a list reaching outside exited with %d, not 4" % result.returncode)
+        check(os.path.exists(victim), "the file outside the folder was removed")
+        check(state() == before, "the refused uninstall changed the installation")
+    finally:
+        with open(listing, "wb") as out:
+            out.write(original)
+        os.remove(victim)
+
+
 def test_silent_uninstall_removes_the_program_and_keeps_usage_data():
     beats_before = folder_files(HEARTBEATS)
     check(beats_before, "no usage data to keep")
@@ -445,6 +469,7 @@ CASES = [
     test_installed_program_starts_closes_with_zero_and_records_a_heartbeat,
     test_install_and_uninstall_refuse_while_tarvel_runs,
     test_upgrade_replaces_removes_retired_files_and_keeps_the_users,
+    test_a_file_list_reaching_outside_the_folder_is_refused,
     test_silent_uninstall_removes_the_program_and_keeps_usage_data,
     test_every_signature_verifies_and_a_flipped_byte_fails,
     test_every_shipped_file_is_hardened,

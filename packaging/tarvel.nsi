@@ -118,9 +118,19 @@ Var UsageDataCheckbox
 !insertmacro StopWhileRunning "un."
 
 ; Removes what the file list in $INSTDIR names (files, then the folders it names, only when they
-; are empty), and the list itself. A line that would reach outside $INSTDIR stops everything.
+; are empty), and the list itself. The whole list is checked first: a line that would reach
+; outside $INSTDIR stops everything before anything is removed.
 !macro RemoveListedFiles un
   Function ${un}RemoveListedFiles
+    StrCpy $8 check
+    Call ${un}WalkFileList
+    StrCpy $8 remove
+    Call ${un}WalkFileList
+    Delete "$INSTDIR\${FILE_LIST}"
+  FunctionEnd
+
+  ; Each line of the list in $2; $8 says whether to check it or to remove what it names.
+  Function ${un}WalkFileList
     ClearErrors
     FileOpen $1 "$INSTDIR\${FILE_LIST}" r
     ${If} ${Errors}
@@ -145,7 +155,10 @@ Var UsageDataCheckbox
       ${If} $2 == ""
         ${Continue}
       ${EndIf}
-      Call ${un}CheckListedPath
+      ${If} $8 == check
+        Call ${un}CheckListedPath
+        ${Continue}
+      ${EndIf}
       StrCpy $3 $2 1 -1
       ${If} $3 == "\"
         RMDir "$INSTDIR\$2"
@@ -161,7 +174,6 @@ Var UsageDataCheckbox
       ${EndIf}
     ${Loop}
     FileClose $1
-    Delete "$INSTDIR\${FILE_LIST}"
   FunctionEnd
 
   ; $2 is a path relative to $INSTDIR: no drive, no leading backslash, no ".." part.
