@@ -432,23 +432,17 @@ def test_gdb_finds_the_debug_files_of_a_shipped_file():
 
 
 def test_a_second_build_elsewhere_gives_the_same_bytes():
-    """The same sources, copied to another folder, configured and built again later."""
+    """The same sources, copied to another folder, configured and built again later
+    (packaging/second_build.sh; scripts/test starts it early, beside the other tests, and names
+    its bundle in TARVEL_SECOND_BUILD)."""
     with tempfile.TemporaryDirectory(prefix="tarvel-second-build-") as other:
-        files = run(["git", "ls-files", "--cached", "--others", "--exclude-standard"], cwd=HERE)
-        check(files.returncode == 0, "cannot list the sources: " + files.stdout)
-        source = os.path.join(other, "sources")
-        for name in files.stdout.splitlines():
-            if name.startswith("fuzz/corpus/") or not os.path.isfile(os.path.join(HERE, name)):
-                continue
-            os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
-            shutil.copy2(os.path.join(HERE, name), os.path.join(source, name))
-        os.symlink(os.path.realpath(os.path.join(HERE, ".cache")), os.path.join(source, ".cache"))
-        for step in (["cmake", "--preset", "windows-release"],
-                     ["cmake", "--build", "--preset", "windows-release", "--target",
-                      "tarvel_bundle"]):
-            result = run(step, cwd=source, timeout=1500)
+        second = os.environ.get("TARVEL_SECOND_BUILD", "")
+        if not os.path.isfile(os.path.join(second, "Tarvel.exe")):
+            result = run([os.path.join(HERE, "packaging", "second_build.sh"), other],
+                         timeout=1800)
             check(result.returncode == 0, "the second build failed:\n" + result.stdout[-3000:])
-        second = os.path.join(source, "build", "windows-release", "bundle")
+            second = result.stdout.split()[-1]
+        check(os.path.realpath(second) != os.path.realpath(BUNDLE), "no second build")
         first_files, second_files = digest(folder_files(BUNDLE)), digest(folder_files(second))
         differing = sorted(name for name in set(first_files) | set(second_files)
                            if first_files.get(name) != second_files.get(name))
