@@ -1,81 +1,151 @@
 #include "firebase/heartbeat/file_lock.h"
 
-#include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#include "base/no_destructor.h"
 
 namespace firebase {
+namespace {
 
-struct FileLock::State {
-  ~State() {
-    if (held) Unlock(handle);
-    if (open) Close(handle);
-  }
+using Clock = std::chrono::steady_clock;
 
-  Handle handle{};
-  bool open = false;
-  std::mutex mutex;
-  std::condition_variable done;
-  // Set under `mutex`: how the wait ended, and whether its owner stopped waiting.
-  Outcome outcome = Outcome::kWaiting;
-  bool abandoned = false;
-  bool held = false;
+// How often a lock is taken again after its file turned out to be replaced meanwhile.
+constexpr int kAttempts = 16;
+
+// The thread of one lock path that waits in the system's call, and what it shares with the
+// `FileLock`s waiting for its turn. Every field but `path` is guarded by the registry's mutex.
+struct Waiter {
+  explicit Waiter(NativeString lock_path) : path(std::move(lock_path)) {}
+
+  const NativeString path;
+  // How many `FileLock`s wait for this waiter's turn.
+  int clients = 0;
+  // A locked handle to be taken by one of them.
+  bool ready = false;
+  FileLock::Handle handle{};
+  // The waiter could not open or lock the file: every client fails with `error`.
+  bool failed = false;
   std::string error;
+  std::condition_variable changed;
 };
 
-FileLock::FileLock(const NativeString& path, int timeout_ms) : state_(std::make_shared<State>()) {
-  if (!Open(path, &state_->handle, &error_text_)) return;
-  state_->open = true;
-  const Outcome outcome = Lock(state_->handle, false, &error_text_);
-  if (outcome == Outcome::kLocked) {
-    state_->held = locked_ = true;
-    return;
-  }
-  if (outcome == Outcome::kFailed) return;
-  if (timeout_ms <= 0) {
-    error_text_ = "held by another";
-    return;
-  }
+// Every path's waiter that still runs, by path.
+struct Registry {
+  std::mutex mutex;
+  std::map<NativeString, std::shared_ptr<Waiter>> waiters;
+};
 
-  try {
-    std::thread([state = state_] {
-      std::string error;
-      const Outcome outcome = Lock(state->handle, true, &error);
-      std::lock_guard<std::mutex> lock(state->mutex);
-      if (outcome == Outcome::kLocked && state->abandoned) {
-        Unlock(state->handle);  // Came too late: the next in turn has it.
-      } else {
-        state->held = outcome == Outcome::kLocked;
+Registry& TheRegistry() {
+  static base::NoDestructor<Registry> registry;
+  return *registry;
+}
+
+void WaiterLoop(const std::shared_ptr<Waiter>& waiter) {
+  Registry& registry = TheRegistry();
+  for (;;) {
+    // Opened anew each turn, so a lock file that was replaced meanwhile is the one waited on.
+    FileLock::Handle handle{};
+    std::string error;
+    const bool opened = FileLock::Open(waiter->path, &handle, &error);
+    const FileLock::Outcome outcome =
+        opened ? FileLock::Lock(handle, true, &error) : FileLock::Outcome::kFailed;
+    std::lock_guard<std::mutex> hold(registry.mutex);
+    if (outcome == FileLock::Outcome::kLocked && waiter->clients > 0 && !waiter->ready) {
+      waiter->ready = true;
+      waiter->handle = handle;
+    } else {
+      // Came when nobody waits any more: the next in turn has it at once.
+      if (outcome == FileLock::Outcome::kLocked) FileLock::Unlock(handle);
+      if (opened) FileLock::Close(handle);
+      if (outcome == FileLock::Outcome::kFailed) {
+        waiter->failed = true;
+        waiter->error = error;
       }
-      state->outcome = outcome;
-      state->error = error;
-      state->done.notify_all();
-    }).detach();
-  } catch (const std::system_error& error) {
-    error_text_ = std::string("no thread to wait on: ") + error.what();
-    return;
+    }
+    waiter->changed.notify_all();
+    const int still_waiting = waiter->clients - (waiter->ready ? 1 : 0);
+    if (still_waiting <= 0 || waiter->failed) {
+      auto found = registry.waiters.find(waiter->path);
+      if (found != registry.waiters.end() && found->second == waiter) {
+        registry.waiters.erase(found);
+      }
+      return;
+    }
   }
+}
 
-  std::unique_lock<std::mutex> lock(state_->mutex);
-  state_->done.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                        [this] { return state_->outcome != Outcome::kWaiting; });
-  if (state_->outcome == Outcome::kLocked) {
-    locked_ = true;
-  } else if (state_->outcome == Outcome::kWaiting) {
-    state_->abandoned = true;
-    error_text_ = "held by another for more than " + std::to_string(timeout_ms) + " ms";
-  } else {
-    error_text_ = state_->error;
+}  // namespace
+
+FileLock::FileLock(const NativeString& path, int timeout_ms) : path_(path) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Handle handle{};
+    if (!Open(path_, &handle, &error_text_)) return;
+    Outcome outcome = Lock(handle, false, &error_text_);
+    if (outcome != Outcome::kLocked) Close(handle);
+    if (outcome == Outcome::kFailed) return;
+    if (outcome == Outcome::kBusy) {
+      if (timeout_ms <= 0) {
+        error_text_ = "held by another";
+        return;
+      }
+      if (!WaitForTurn(deadline, timeout_ms, &handle)) return;
+    }
+    // The lock of a file that was removed or replaced while we waited guards nothing: the
+    // others lock the file at the path now.
+    if (IsAtPath(handle, path_)) {
+      handle_ = handle;
+      locked_ = true;
+      error_text_.clear();
+      return;
+    }
+    Unlock(handle);
+    Close(handle);
   }
+  error_text_ = "the lock file was replaced again and again while waiting";
+}
+
+bool FileLock::WaitForTurn(Clock::time_point deadline, int timeout_ms, Handle* handle) {
+  Registry& registry = TheRegistry();
+  std::unique_lock<std::mutex> hold(registry.mutex);
+  std::shared_ptr<Waiter>& slot = registry.waiters[path_];
+  if (slot == nullptr) {
+    slot = std::make_shared<Waiter>(path_);
+    try {
+      std::thread(WaiterLoop, slot).detach();
+    } catch (const std::system_error& error) {
+      registry.waiters.erase(path_);
+      error_text_ = std::string("no thread to wait on: ") + error.what();
+      return false;
+    }
+  }
+  const std::shared_ptr<Waiter> waiter = slot;
+  ++waiter->clients;
+  waiter->changed.wait_until(hold, deadline, [&] { return waiter->ready || waiter->failed; });
+  --waiter->clients;
+  if (waiter->ready) {
+    waiter->ready = false;
+    *handle = waiter->handle;
+    return true;
+  }
+  error_text_ = waiter->failed
+                    ? waiter->error
+                    : "held by another for more than " + std::to_string(timeout_ms) + " ms";
+  return false;
 }
 
 FileLock::~FileLock() {
   if (!locked_) return;
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  Unlock(state_->handle);
-  state_->held = false;
+  Unlock(handle_);
+  Close(handle_);
 }
+
+bool FileLock::IsCurrent() const { return locked_ && IsAtPath(handle_, path_); }
 
 }  // namespace firebase

@@ -239,11 +239,13 @@ TEST_F(HeartbeatControllerTest, NewRunOnTheSameDayStopsAtTheFile) {
   EXPECT_EQ(Stored(), expected) << "one heartbeat per day, for the first user agent";
 }
 
+// Back by a day at most: a time zone or a clock set right again.
 TEST_F(HeartbeatControllerTest, ClockMovedBackAddsNothingAndCachesTheFilesDate) {
   HeartbeatLog later;
   later.last_logged_date = "2024-03-10";
   later.heartbeats[kAgentA] = {"2024-03-10"};
   Store(later);
+  dates_.Set("2024-03-09");
   auto controller = NewController();
   Record(*controller);
   EXPECT_EQ(Stored(), later);
@@ -295,12 +297,14 @@ TEST_F(HeartbeatControllerTest, NewUserAgentOnANewDayGetsItsOwnList) {
 
 TEST_F(HeartbeatControllerTest, FailedLoadLeavesTheFileAloneAndTheNextRecordingTriesAgain) {
   auto controller = NewController();
-  std::ofstream(File(), std::ios::binary | std::ios::trunc) << std::string(512001, 'x');
+  fs::remove(File());
+  fs::create_directory(File());
   Record(*controller);
-  EXPECT_EQ(fs::file_size(File()), 512001u);
+  EXPECT_TRUE(fs::is_directory(File()));
   EXPECT_EQ(log_.Texts(kLogLevelError).size(), 1u);
 
-  fs::resize_file(File(), 0);
+  fs::remove(File());
+  std::ofstream(File(), std::ios::binary);
   Record(*controller);
   EXPECT_EQ(Stored().heartbeats.at(kAgentA), std::vector<std::string>{"2024-03-07"});
 }
@@ -453,7 +457,9 @@ TEST_F(HeartbeatHandOutTest, NoTodaysUserAgentAfterThePayloadOfTheDay) {
   EXPECT_EQ(Stored(), today);
 }
 
-TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingButStillRunsOnSharedState) {
+// What a hand-out that gave up would have taken stays in the file for the next one: nobody
+// received it.
+TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingAndTakesNothing) {
   Store(TwoAgents());
   auto controller = NewController();
   auto gate = HeartbeatControllerTestPeer::BlockWorker(*controller);
@@ -464,9 +470,11 @@ TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingButStillRunsOnSharedState) {
   EXPECT_LT(waited, std::chrono::seconds(10));
   EXPECT_EQ(Stored(), TwoAgents()) << "the task has not run yet";
 
-  // Released now, the task writes its result where nobody waits any more.
   gate->Post();
   ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  EXPECT_EQ(Stored(), TwoAgents());
+  Advance(30);
+  EXPECT_NE(controller->TakeStoredHeartbeatsPayload(), "") << "the next hand-out has them";
   EXPECT_EQ(Stored(), Reset(TwoAgents()));
 }
 

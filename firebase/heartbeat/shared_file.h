@@ -37,6 +37,12 @@ namespace firebase {
 [[nodiscard]] bool ReplaceFileAtomically(const NativeString& source, const NativeString& target,
                                          std::string* error);
 
+// Gives the new file `file` the permission bits of the file at `model` (and, where the
+// system lets this process, its owner and group), so that a file rewritten through a new one
+// stays as open, or as closed, to others as it was. Nothing happens when `model` is missing.
+// On Windows a new file already takes the access rules of its folder, as the old one did.
+void TakePermissionsOf(const NativeString& model, std::FILE* file);
+
 // Removes the file at `path` if it can; nothing happens otherwise.
 void RemoveFile(const NativeString& path);
 

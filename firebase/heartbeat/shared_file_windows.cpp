@@ -61,6 +61,11 @@ bool ReplaceFileAtomically(const NativeString& source, const NativeString& targe
   return false;
 }
 
+void TakePermissionsOf(const NativeString&, std::FILE*) {
+  // CreateFileW without security attributes gives the file its folder's inherited access
+  // rules, which the old file had too: nothing to copy.
+}
+
 void RemoveFile(const NativeString& path) { DeleteFileW(path.c_str()); }
 
 std::string ErrnoText() { return std::generic_category().message(errno); }
