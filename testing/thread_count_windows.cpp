@@ -22,4 +22,9 @@ int ThreadCount() {
   return count;
 }
 
+int OpenFileCount() {
+  DWORD count = 0;
+  return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
+}
+
 }  // namespace testing_support
