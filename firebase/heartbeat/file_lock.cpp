@@ -3,12 +3,13 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "base/lock.h"
 #include "base/no_destructor.h"
+#include "base/thread_annotations.h"
 
 namespace firebase {
 namespace {
@@ -18,27 +19,41 @@ using Clock = std::chrono::steady_clock;
 // How often a lock is taken again after its file turned out to be replaced meanwhile.
 constexpr int kAttempts = 16;
 
+// Lets a condition variable give a `base::Lock` back while it waits and take it again after.
+class WaitableLock {
+ public:
+  explicit WaitableLock(base::Lock& lock) : lock_(lock) {}
+  void lock() NO_THREAD_SAFETY_ANALYSIS { lock_.Lock(); }
+  void unlock() NO_THREAD_SAFETY_ANALYSIS { lock_.Unlock(); }
+
+ private:
+  base::Lock& lock_;
+};
+
 // The thread of one lock path that waits in the system's call, and what it shares with the
-// `FileLock`s waiting for its turn. Every field but `path` is guarded by the registry's mutex.
+// `FileLock`s waiting for its turn. Owned by them and by the thread, through shared pointers.
 struct Waiter {
   explicit Waiter(NativeString lock_path) : path(std::move(lock_path)) {}
 
   const NativeString path;
+  base::Lock lock;
+  std::condition_variable_any changed;
   // How many `FileLock`s wait for this waiter's turn.
-  int clients = 0;
+  int clients GUARDED_BY(lock) = 0;
   // A locked handle to be taken by one of them.
-  bool ready = false;
-  FileLock::Handle handle{};
+  bool ready GUARDED_BY(lock) = false;
+  FileLock::Handle handle GUARDED_BY(lock){};
   // The waiter could not open or lock the file: every client fails with `error`.
-  bool failed = false;
-  std::string error;
-  std::condition_variable changed;
+  bool failed GUARDED_BY(lock) = false;
+  std::string error GUARDED_BY(lock);
+  // The thread has ended or is about to: a new wait needs a new waiter.
+  bool ended GUARDED_BY(lock) = false;
 };
 
-// Every path's waiter that still runs, by path.
+// Every path's waiter that may still run, by path. Taken before a waiter's lock, never after.
 struct Registry {
-  std::mutex mutex;
-  std::map<NativeString, std::shared_ptr<Waiter>> waiters;
+  base::Lock lock;
+  std::map<NativeString, std::shared_ptr<Waiter>> waiters GUARDED_BY(lock);
 };
 
 Registry& TheRegistry() {
@@ -47,7 +62,6 @@ Registry& TheRegistry() {
 }
 
 void WaiterLoop(const std::shared_ptr<Waiter>& waiter) {
-  Registry& registry = TheRegistry();
   for (;;) {
     // Opened anew each turn, so a lock file that was replaced meanwhile is the one waited on.
     FileLock::Handle handle{};
@@ -55,29 +69,32 @@ void WaiterLoop(const std::shared_ptr<Waiter>& waiter) {
     const bool opened = FileLock::Open(waiter->path, &handle, &error);
     const FileLock::Outcome outcome =
         opened ? FileLock::Lock(handle, true, &error) : FileLock::Outcome::kFailed;
-    std::lock_guard<std::mutex> hold(registry.mutex);
-    if (outcome == FileLock::Outcome::kLocked && waiter->clients > 0 && !waiter->ready) {
-      waiter->ready = true;
-      waiter->handle = handle;
-    } else {
-      // Came when nobody waits any more: the next in turn has it at once.
-      if (outcome == FileLock::Outcome::kLocked) FileLock::Unlock(handle);
-      if (opened) FileLock::Close(handle);
-      if (outcome == FileLock::Outcome::kFailed) {
-        waiter->failed = true;
-        waiter->error = error;
+    bool end = false;
+    {
+      base::AutoLock hold(waiter->lock);
+      if (outcome == FileLock::Outcome::kLocked && waiter->clients > 0 && !waiter->ready) {
+        waiter->ready = true;
+        waiter->handle = handle;
+      } else {
+        // Came when nobody waits any more: the next in turn has it at once.
+        if (outcome == FileLock::Outcome::kLocked) FileLock::Unlock(handle);
+        if (opened) FileLock::Close(handle);
+        if (outcome == FileLock::Outcome::kFailed) {
+          waiter->failed = true;
+          waiter->error = error;
+        }
       }
+      const int still_waiting = waiter->clients - (waiter->ready ? 1 : 0);
+      end = still_waiting <= 0 || waiter->failed;
+      waiter->ended = end;
+      waiter->changed.notify_all();
     }
-    waiter->changed.notify_all();
-    const int still_waiting = waiter->clients - (waiter->ready ? 1 : 0);
-    if (still_waiting <= 0 || waiter->failed) {
-      auto found = registry.waiters.find(waiter->path);
-      if (found != registry.waiters.end() && found->second == waiter) {
-        registry.waiters.erase(found);
-      }
-      return;
-    }
+    if (end) break;
   }
+  Registry& registry = TheRegistry();
+  base::AutoLock hold(registry.lock);
+  const auto found = registry.waiters.find(waiter->path);
+  if (found != registry.waiters.end() && found->second == waiter) registry.waiters.erase(found);
 }
 
 }  // namespace
@@ -112,22 +129,41 @@ FileLock::FileLock(const NativeString& path, int timeout_ms) : path_(path) {
 }
 
 bool FileLock::WaitForTurn(Clock::time_point deadline, int timeout_ms, Handle* handle) {
-  Registry& registry = TheRegistry();
-  std::unique_lock<std::mutex> hold(registry.mutex);
-  std::shared_ptr<Waiter>& slot = registry.waiters[path_];
-  if (slot == nullptr) {
-    slot = std::make_shared<Waiter>(path_);
-    try {
-      std::thread(WaiterLoop, slot).detach();
-    } catch (const std::system_error& error) {
-      registry.waiters.erase(path_);
-      error_text_ = std::string("no thread to wait on: ") + error.what();
-      return false;
+  std::shared_ptr<Waiter> waiter;
+  {
+    Registry& registry = TheRegistry();
+    base::AutoLock hold(registry.lock);
+    std::shared_ptr<Waiter>& slot = registry.waiters[path_];
+    if (slot != nullptr) {
+      base::AutoLock hold_waiter(slot->lock);
+      if (!slot->ended) {
+        ++slot->clients;
+        waiter = slot;
+      }
+    }
+    if (waiter == nullptr) {
+      auto fresh = std::make_shared<Waiter>(path_);
+      {
+        base::AutoLock hold_waiter(fresh->lock);
+        fresh->clients = 1;
+      }
+      try {
+        std::thread(WaiterLoop, fresh).detach();
+      } catch (const std::system_error& error) {
+        registry.waiters.erase(path_);
+        error_text_ = std::string("no thread to wait on: ") + error.what();
+        return false;
+      }
+      slot = fresh;
+      waiter = fresh;
     }
   }
-  const std::shared_ptr<Waiter> waiter = slot;
-  ++waiter->clients;
-  waiter->changed.wait_until(hold, deadline, [&] { return waiter->ready || waiter->failed; });
+
+  base::AutoLock hold(waiter->lock);
+  WaitableLock waitable(waiter->lock);
+  waiter->changed.wait_until(waitable, deadline, [&waiter]() NO_THREAD_SAFETY_ANALYSIS {
+    return waiter->ready || waiter->failed;
+  });
   --waiter->clients;
   if (waiter->ready) {
     waiter->ready = false;

@@ -7,10 +7,11 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "base/lock.h"
+#include "base/thread_annotations.h"
 #include "firebase/core/library_registry.h"
 #include "firebase/encodings/base64.h"
 #include "firebase/encodings/gzip.h"
@@ -79,18 +80,26 @@ struct HeartbeatController::HandOutState {
   // Called by the task under the file's lock, before it changes the file: false when the
   // caller has stopped waiting, and the task must then change nothing.
   bool BeginTaking() {
-    std::lock_guard<std::mutex> hold(mutex);
+    base::AutoLock hold(lock);
     if (stage == Stage::kAbandoned) return false;
     stage = Stage::kTaking;
     return true;
   }
   bool abandoned() {
-    std::lock_guard<std::mutex> hold(mutex);
+    base::AutoLock hold(lock);
     return stage == Stage::kAbandoned;
   }
+  // Called by the caller that stops waiting: true when the task has not begun to take, and
+  // now never will.
+  bool Abandon() {
+    base::AutoLock hold(lock);
+    if (stage != Stage::kWaiting) return false;
+    stage = Stage::kAbandoned;
+    return true;
+  }
 
-  std::mutex mutex;
-  Stage stage = Stage::kWaiting;
+  base::Lock lock;
+  Stage stage GUARDED_BY(lock) = Stage::kWaiting;
   std::string text;  // Written by the task before `done` is posted.
   Semaphore done{0};
 };
@@ -185,13 +194,7 @@ std::string HeartbeatController::HandOut(int64_t* last_time,
     shared->done.Post();
   });
   if (!shared->done.TimedWait(kHandOutWaitMilliseconds)) {
-    {
-      std::lock_guard<std::mutex> hold(shared->mutex);
-      if (shared->stage == HandOutState::Stage::kWaiting) {
-        shared->stage = HandOutState::Stage::kAbandoned;
-        return std::string();
-      }
-    }
+    if (shared->Abandon()) return std::string();
     // The task holds the lock and is taking from the file: what it takes is ours to return.
     shared->done.Wait();
   }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string_view>
@@ -15,7 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/lock.h"
 #include "base/no_destructor.h"
+#include "base/thread_annotations.h"
 #include "firebase/heartbeat/date_provider.h"
 #include "firebase/heartbeat/file_lock.h"
 #include "firebase/heartbeat/shared_file.h"
@@ -386,11 +387,14 @@ void HeartbeatStorage::RemoveLeftoverTemporaryFilesOnce(const NativeString& file
   const fs::path folder = fs::path(file_path).parent_path();
   // Once per folder and process: the folder holds two files per app, and a look at all of
   // them for every app would cost time in the square of the apps.
-  static base::NoDestructor<std::mutex> mutex;
-  static base::NoDestructor<std::set<fs::path>> swept;
+  struct Swept {
+    base::Lock lock;
+    std::set<fs::path> folders GUARDED_BY(lock);
+  };
+  static base::NoDestructor<Swept> swept;
   {
-    std::lock_guard<std::mutex> lock(*mutex);
-    if (!swept->insert(folder).second) return;
+    base::AutoLock hold(swept->lock);
+    if (!swept->folders.insert(folder).second) return;
   }
   RemoveLeftoverTemporaryFiles(folder.native());
 }

@@ -33,7 +33,8 @@ namespace firebase {
 // Puts the file `source` in the place of `target` in one step: afterwards `target` is either
 // the old file or the whole new one, even after a crash (and, for a `source` flushed to disk,
 // after a power loss). False, with both files left as they were, when the system refuses (on
-// Windows when another process holds `target` open without delete sharing).
+// Windows when another process holds `target` open without delete sharing for longer than the
+// 150 ms or so that a refused replace is tried again for).
 [[nodiscard]] bool ReplaceFileAtomically(const NativeString& source, const NativeString& target,
                                          std::string* error);
 
