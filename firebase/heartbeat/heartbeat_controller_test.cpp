@@ -25,6 +25,7 @@
 #include "firebase/support/semaphore.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
+#include "testing/scoped_environment.h"
 #include "testing/temp_dir.h"
 #include "testing/thread_count.h"
 
@@ -245,14 +246,22 @@ TEST_F(HeartbeatControllerTest, SecondRecordingOfTheDayStopsAtTheCacheWithoutRea
   auto controller = NewController();
   Record(*controller);
   const HeartbeatLog first = Stored();
-  // A file that cannot be read shows whether the second recording looks at it.
+  // A file that cannot be read, nor replaced, shows whether the second recording touches it:
+  // any load or save would fail and log.
   fs::remove(File());
   fs::create_directory(File());
   Record(*controller);
-  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+  EXPECT_EQ(log_.Texts(kLogLevelError), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_directory(File()));
+  EXPECT_TRUE(fs::is_empty(File()));
+
+  // The cache holds back that day only: the next one is recorded beside the first.
   fs::remove(File());
   Store(first);
-  EXPECT_EQ(Stored().heartbeats.at(kAgentA).size(), 1u);
+  dates_.Set("2024-03-08");
+  Record(*controller);
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA),
+            (std::vector<std::string>{"2024-03-07", "2024-03-08"}));
 }
 
 TEST_F(HeartbeatControllerTest, NewRunOnTheSameDayStopsAtTheFile) {
@@ -714,20 +723,58 @@ TEST(HeartbeatPayloadTest, DecodingWhatIsNotAPayloadGivesNothing) {
   }
 }
 
-TEST(DateProviderImplTest, TodayInUtcAsYearMonthDay) {
-  auto utc_today = [] {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    EXPECT_TRUE(internal::ToUtcCalendarTime(now, &utc));
-    char text[16];
-    std::strftime(text, sizeof(text), "%Y-%m-%d", &utc);
-    return std::string(text);
+// The date of day `days` after 1970-01-01, counted out by months: not the arithmetic of the
+// code under test.
+std::string DateOfDay(int64_t days) {
+  int year = 1970;
+  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  while (days >= (leap(year) ? 366 : 365)) days -= leap(year++) ? 366 : 365;
+  const int lengths[] = {31, leap(year) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 0;
+  while (days >= lengths[month]) days -= lengths[month++];
+  char text[48];
+  std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, month + 1, static_cast<int>(days) + 1);
+  return text;
+}
+
+// A time zone whose date differs from UTC's at `time`: twelve hours behind before noon (UTC),
+// fourteen ahead after it. POSIX zone texts count west of Greenwich as positive.
+const char* ZoneOnAnotherDay(std::time_t time) { return time % 86400 < 43200 ? "XXX12" : "XXX-14"; }
+
+// Fixed times, read in time zones far from UTC either way: the calendar time is UTC's.
+TEST(DateProviderImplTest, CalendarTimeIsUtcInEveryTimeZone) {
+  struct Case {
+    std::time_t time;
+    const char* utc;
   };
-  const std::string before = utc_today();
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00"},          {951825600, "2000-02-29 12:00:00"},
+      {1709855999, "2024-03-07 23:59:59"}, {1709856000, "2024-03-08 00:00:00"},
+      {2147483648, "2038-01-19 03:14:08"}, {32485190400, "2999-06-01 00:00:00"},
+  };
+  for (const char* zone : {"XXX12", "XXX-14"}) {
+    SCOPED_TRACE(zone);
+    testing_support::ScopedEnvironment tz("TZ", zone);
+    tzset();
+    for (const Case& c : cases) {
+      std::tm utc{};
+      ASSERT_TRUE(internal::ToUtcCalendarTime(c.time, &utc)) << c.utc;
+      char text[32];
+      std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &utc);
+      EXPECT_EQ(std::string(text), c.utc);
+    }
+  }
+  tzset();
+}
+
+TEST(DateProviderImplTest, TodayIsTheUtcDateWhereTheLocalDateIsAnother) {
+  testing_support::ScopedEnvironment tz("TZ", ZoneOnAnotherDay(std::time(nullptr)));
+  tzset();
+  const std::time_t before = std::time(nullptr);
   const std::string today = DateProviderImpl().CurrentDate();
-  const std::string after = utc_today();
-  EXPECT_TRUE(std::regex_match(today, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << today;
-  EXPECT_TRUE(today == before || today == after) << today;
+  const std::time_t after = std::time(nullptr);
+  EXPECT_TRUE(today == DateOfDay(before / 86400) || today == DateOfDay(after / 86400)) << today;
+  tzset();
 }
 
 }  // namespace

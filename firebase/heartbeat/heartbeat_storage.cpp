@@ -309,9 +309,10 @@ bool HeartbeatStorage::SaveLocked(const HeartbeatLog& log, const FileLock& lock)
   const std::vector<uint8_t> bytes = EncodeWithinBudget(log, &dropped);
   if (dropped > 0) {
     logger_->LogWarning(
-        "'%s' would grow past %lld bytes: left out the %zu user agents seen least "
+        "'%s' would grow past %lld bytes: left out the %llu user agents seen least "
         "recently.",
-        Utf8Path().c_str(), static_cast<long long>(kMaxWrittenSize), dropped);
+        Utf8Path().c_str(), static_cast<long long>(kMaxWrittenSize),
+        static_cast<unsigned long long>(dropped));
   }
   const NativeString temporary_path = WriteTemporaryFile(bytes);
   if (temporary_path.empty()) return false;
