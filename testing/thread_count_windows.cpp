@@ -24,7 +24,9 @@ int ThreadCount() {
 
 int OpenFileCount() {
   DWORD count = 0;
-  return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;
+  // Wine answers 0: not a count.
+  return GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0 ? static_cast<int>(count)
+                                                                         : -1;
 }
 
 }  // namespace testing_support

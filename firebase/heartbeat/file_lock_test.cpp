@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,7 +30,6 @@ TEST(FileLockTest, TimedOutWaitsShareOneWaitingThreadAndDescriptor) {
   const int threads = testing_support::ThreadCount();
   const int files = testing_support::OpenFileCount();
   ASSERT_GT(threads, 0);
-  ASSERT_GT(files, 0);
   for (int i = 0; i < 100; ++i) {
     const FileLock lock(Utf8ToNative(path), 10);
     ASSERT_FALSE(lock.locked());
@@ -40,7 +40,10 @@ TEST(FileLockTest, TimedOutWaitsShareOneWaitingThreadAndDescriptor) {
   std::printf("after 100 timed-out waits: %d more threads, %d more open files\n", more_threads,
               more_files);
   EXPECT_LE(more_threads, 1);
-  EXPECT_LE(more_files, 1);
+  // Where the system does not count them (Wine counts no handles), only threads are checked.
+  if (files > 0) {
+    EXPECT_LE(more_files, 1);
+  }
 
   // The thread left waiting serves the next wait, which gets the lock once the holder goes.
   std::atomic<bool> locked{false};
@@ -76,6 +79,13 @@ TEST(FileLockTest, LockFileRemovedWhileWaitingIsLockedAgainAtItsPath) {
   // Time for the wait to open the old file; a wait that opened the new one shows nothing.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   fs::remove(fs::u8path(path));
+  if (!std::ofstream(fs::u8path(path)).is_open()) {
+    // Windows keeps the name of a removed file that is still open until its last handle goes:
+    // nobody can make a new lock file meanwhile.
+    ASSERT_TRUE(first.Release());
+    waiter.join();
+    GTEST_SKIP() << "a removed file keeps its name while it is open";
+  }
   ASSERT_TRUE(third.Hold(600000));
   ASSERT_TRUE(first.Release());
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -7,6 +7,7 @@
 // Opens PATH, creates READY_FILE, keeps PATH open for MILLISECONDS and ends (exit code 0; 1
 // when PATH could not be opened).
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return 1;
-  std::ofstream(base::Utf16FromUtf8(argv[3])) << "open";
+  std::ofstream(std::filesystem::path(base::Utf16FromUtf8(argv[3]))) << "open";
   Sleep(static_cast<DWORD>(std::stoul(argv[2])));
   return 0;
 }
