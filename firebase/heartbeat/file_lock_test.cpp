@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "firebase/heartbeat/lock_holder_process.h"
+#include "base/scope_guard.h"
+#include "firebase/heartbeat/test_programs/lock_holder_process.h"
 #include "testing/temp_dir.h"
 #include "testing/thread_count.h"
 
@@ -76,15 +76,19 @@ TEST(FileLockTest, LockFileRemovedWhileWaitingIsLockedAgainAtItsPath) {
     current = lock.IsCurrent();
     locked = lock.locked();
   });
+  // Also when an assertion ends the test early (the holders let go when they are destroyed).
+  base::ScopeGuard join([&waiter] {
+    if (waiter.joinable()) waiter.join();
+  });
   // Time for the wait to open the old file; a wait that opened the new one shows nothing.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   fs::remove(fs::u8path(path));
-  if (!std::ofstream(fs::u8path(path)).is_open()) {
+  if (const FileLock probe(Utf8ToNative(path), 0); !probe.locked()) {
     // Windows keeps the name of a removed file that is still open until its last handle goes:
     // nobody can make a new lock file meanwhile.
     ASSERT_TRUE(first.Release());
     waiter.join();
-    GTEST_SKIP() << "a removed file keeps its name while it is open";
+    GTEST_SKIP() << "a removed file keeps its name while it is open: " << probe.error_text();
   }
   ASSERT_TRUE(third.Hold(600000));
   ASSERT_TRUE(first.Release());
@@ -96,8 +100,10 @@ TEST(FileLockTest, LockFileRemovedWhileWaitingIsLockedAgainAtItsPath) {
   EXPECT_TRUE(current);
 }
 
-// A holder learns that its lock file went: it no longer keeps the others out.
-TEST(FileLockTest, HeldLockIsNoLongerCurrentOnceItsFileIsRemovedOrReplaced) {
+// A holder learns that its lock file went and another took "the" lock on a new one. (Where the
+// system keeps a removed file's name while it is open, as Windows does, no new one can be
+// made: the old lock still keeps the others out.)
+TEST(FileLockTest, HeldLockIsNoLongerCurrentOnceAnotherLocksANewFile) {
   testing_support::TempDir work;
   const fs::path path = work.path() / "heartbeats-app.lock";
   for (const bool replaced : {false, true}) {
@@ -107,12 +113,12 @@ TEST(FileLockTest, HeldLockIsNoLongerCurrentOnceItsFileIsRemovedOrReplaced) {
     EXPECT_TRUE(lock.IsCurrent());
     if (replaced) {
       fs::rename(path, work.path() / "old.lock");
-      const FileLock other(path.native(), 0);
-      EXPECT_TRUE(other.locked());
     } else {
       fs::remove(path);
     }
-    EXPECT_FALSE(lock.IsCurrent());
+    const FileLock other(path.native(), 0);
+    EXPECT_EQ(lock.IsCurrent(), !other.locked()) << other.error_text();
+    EXPECT_TRUE(other.locked() || !replaced) << "a renamed file frees its name";
   }
 }
 

@@ -17,7 +17,7 @@
 
 #include "firebase/core/logger.h"
 #include "firebase/heartbeat/heartbeat_storage.h"
-#include "firebase/heartbeat/lock_holder_process.h"
+#include "firebase/heartbeat/test_programs/lock_holder_process.h"
 #include "testing/app_data_folder.h"
 #include "testing/spawned_process.h"
 #include "testing/temp_dir.h"

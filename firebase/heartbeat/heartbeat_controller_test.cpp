@@ -21,7 +21,7 @@
 #include "firebase/core/logger.h"
 #include "firebase/encodings/base64.h"
 #include "firebase/encodings/gzip.h"
-#include "firebase/heartbeat/lock_holder_process.h"
+#include "firebase/heartbeat/test_programs/lock_holder_process.h"
 #include "firebase/support/semaphore.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"

@@ -15,7 +15,7 @@
 
 #include "firebase/core/log.h"
 #include "firebase/core/logger.h"
-#include "firebase/heartbeat/heartbeat_kill_records.h"
+#include "firebase/heartbeat/test_programs/heartbeat_kill_records.h"
 #include "firebase/heartbeat/heartbeat_storage.h"
 
 int main(int argc, char** argv) {

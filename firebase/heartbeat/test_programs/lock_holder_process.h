@@ -1,5 +1,5 @@
-#ifndef FIREBASE_HEARTBEAT_LOCK_HOLDER_PROCESS_H_
-#define FIREBASE_HEARTBEAT_LOCK_HOLDER_PROCESS_H_
+#ifndef FIREBASE_HEARTBEAT_TEST_PROGRAMS_LOCK_HOLDER_PROCESS_H_
+#define FIREBASE_HEARTBEAT_TEST_PROGRAMS_LOCK_HOLDER_PROCESS_H_
 
 // The test's side of heartbeat_lock_holder (HEARTBEAT_LOCK_HOLDER names the program): another
 // process that holds a lock file's lock while a test asks it to. For tests only.
@@ -71,4 +71,4 @@ class LockHolderProcess {
 
 }  // namespace firebase
 
-#endif  // FIREBASE_HEARTBEAT_LOCK_HOLDER_PROCESS_H_
+#endif  // FIREBASE_HEARTBEAT_TEST_PROGRAMS_LOCK_HOLDER_PROCESS_H_
