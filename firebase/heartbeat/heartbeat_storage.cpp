@@ -77,11 +77,13 @@ const std::string& NewestDate(const std::vector<std::string>& dates) {
   return newest == dates.end() ? *none : *newest;
 }
 
-// Fewer bytes than an entry takes in the buffer: its strings without their lengths, padding
-// and offsets.
-size_t LeastEntrySize(const std::string& agent, const std::vector<std::string>& dates) {
-  size_t size = agent.size();
-  for (const std::string& date : dates) size += date.size();
+// At least as many bytes as an entry takes in the buffer: each string with its length, its
+// terminator, padding and its offset; the table, its vtable and its offset in the entries.
+size_t MostEntrySize(const std::string& agent, const std::vector<std::string>& dates) {
+  constexpr size_t kPerString = 4 + 1 + 3 + 4;
+  constexpr size_t kPerEntry = 4 + 4 + 4 + 8 + 4 + 4 + 7;
+  size_t size = kPerEntry + agent.size() + kPerString;
+  for (const std::string& date : dates) size += date.size() + kPerString;
   return size;
 }
 
@@ -101,12 +103,13 @@ std::vector<uint8_t> EncodeWithinBudget(HeartbeatLog log, size_t* dropped) {
     std::stable_sort(oldest_first.begin(), oldest_first.end(), [](Entry a, Entry b) {
       return NewestDate(a->second) < NewestDate(b->second);
     });
-    // Each pass drops no more than the excess surely takes, then measures again: a file far
-    // over the budget (written by an older build) costs a few passes, not one per agent.
+    // Each pass drops the fewest agents that could free the excess, then measures again: no
+    // agent goes that the budget could keep, and a file far over it (written by an older
+    // build) costs a few passes, not one per agent.
     const size_t excess = bytes.size() - HeartbeatStorage::kMaxWrittenSize;
     size_t freed = 0;
     for (Entry entry : oldest_first) {
-      freed += LeastEntrySize(entry->first, entry->second);
+      freed += MostEntrySize(entry->first, entry->second);
       log.heartbeats.erase(entry);
       ++*dropped;
       if (freed >= excess) break;

@@ -345,11 +345,21 @@ TEST_F(HeartbeatStorageTest, SaveLeavesOutTheUserAgentsSeenLeastRecentlyToStayWe
     EXPECT_EQ(dates, grown.heartbeats.at(agent));
     oldest_kept = std::min(oldest_kept, dates.back());
   }
+  std::string newest_left_out;
   for (const auto& [agent, dates] : grown.heartbeats) {
     if (log.heartbeats.count(agent) == 0) {
       EXPECT_LT(dates.back(), oldest_kept);
+      if (newest_left_out.empty() || grown.heartbeats.at(newest_left_out).back() < dates.back()) {
+        newest_left_out = agent;
+      }
     }
   }
+  // And no more than needed: the newest agent left out would not have fitted.
+  HeartbeatLog one_more = log;
+  one_more.heartbeats[newest_left_out] = grown.heartbeats.at(newest_left_out);
+  EXPECT_GT(static_cast<int64_t>(EncodeHeartbeatLog(one_more).size()),
+            HeartbeatStorage::kMaxWrittenSize);
+  EXPECT_EQ(log_.Texts(kLogLevelWarning).size(), 1u);
 }
 
 // Buffers that this code never writes but that verify: the missing parts read as empty.
