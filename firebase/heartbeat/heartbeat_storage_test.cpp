@@ -323,7 +323,7 @@ TEST_F(HeartbeatStorageTest, EachDamagedFileGetsACopyOfItsOwnAndTheThreeNewestSt
 TEST_F(HeartbeatStorageTest, SaveLeavesOutTheUserAgentsSeenLeastRecentlyToStayWellUnderTheLimit) {
   HeartbeatLog grown;
   for (int day = 0; day < 400; ++day) {
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof(date), "2024-%05d", day);
     std::string agent = "agent-" + std::to_string(day) + "/";
     agent.resize(1000, static_cast<char>('a' + day % 26));
