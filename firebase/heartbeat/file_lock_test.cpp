@@ -27,6 +27,8 @@ TEST(FileLockTest, TimedOutWaitsShareOneWaitingThreadAndDescriptor) {
   LockHolderProcess holder(path);
   ASSERT_TRUE(holder.started());
   ASSERT_TRUE(holder.Hold(600000));
+  // ThreadSanitizer starts a thread of its own with the program's second one: not ours to count.
+  std::thread([] {}).join();
   const int threads = testing_support::ThreadCount();
   const int files = testing_support::OpenFileCount();
   ASSERT_GT(threads, 0);
