@@ -92,7 +92,8 @@ std::string Day(int n) {
 // The date `n` days after 2024-03-01, in UTC.
 std::string DayFromMarch2024(int n) {
   std::tm utc{};
-  EXPECT_TRUE(internal::ToUtcCalendarTime(static_cast<std::time_t>(1709251200) + n * 86400, &utc));
+  EXPECT_TRUE(internal::ToUtcCalendarTime(
+      static_cast<std::time_t>(1709251200) + static_cast<std::time_t>(n) * 86400, &utc));
   char text[16];
   std::strftime(text, sizeof(text), "%Y-%m-%d", &utc);
   return text;

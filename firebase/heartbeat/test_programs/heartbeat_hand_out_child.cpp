@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,8 +67,9 @@ class SetDate : public firebase::DateProvider {
 
 std::string DayOf(int n) {
   std::tm utc{};
-  if (!firebase::internal::ToUtcCalendarTime(static_cast<std::time_t>(1704067200) + (n - 1) * 86400,
-                                             &utc)) {
+  const std::time_t time =
+      static_cast<std::time_t>(1704067200) + static_cast<std::time_t>(n - 1) * 86400;
+  if (!firebase::internal::ToUtcCalendarTime(time, &utc)) {
     return std::string();
   }
   char text[16];
@@ -89,9 +91,17 @@ void Signal(const fs::path& folder, const std::string& name) {
   fs::rename(folder / (name + ".part"), folder / name);
 }
 
-}  // namespace
+// "STEP-DAY-CHILD": the name of the file that says a child has done a day's step.
+std::string Done(const char* step, const std::string& day, const std::string& child) {
+  std::string name = step;
+  name += '-';
+  name += day;
+  name += '-';
+  name += child;
+  return name;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc != 6) {
     std::fprintf(stderr, "usage: %s STORAGE_KEY CHILD_NUMBER DAYS COMMAND_FOLDER RESULT_FILE\n",
                  argv[0]);
@@ -115,7 +125,7 @@ int main(int argc, char** argv) {
     dates.Set(DayOf(day));
     controller.RecordHeartbeat();
     if (!firebase::HeartbeatControllerTestPeer::WaitForTasks(controller)) return 4;
-    Signal(folder, "recorded-" + n + "-" + child);
+    Signal(folder, Done("recorded", n, child));
 
     if (!WaitFor(folder / ("hand-out-" + n))) return 3;
     now += 86400;
@@ -126,8 +136,19 @@ int main(int argc, char** argv) {
       result << (*match)[1] << "\n";
     }
     result.flush();
-    Signal(folder, "handed-out-" + n + "-" + child);
+    Signal(folder, Done("handed-out", n, child));
   }
   result.close();
   return result ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

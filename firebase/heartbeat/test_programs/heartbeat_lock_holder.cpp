@@ -10,6 +10,8 @@
 // when "stop" appears while it waits for a command.
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,9 +30,7 @@ void Signal(const fs::path& folder, const std::string& name) {
   fs::rename(folder / (name + ".part"), folder / name);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc != 3) return 2;
   const firebase::NativeString lock_path = firebase::Utf8ToNative(argv[1]);
   const fs::path folder = fs::u8path(argv[2]);
@@ -52,5 +52,16 @@ int main(int argc, char** argv) {
       }
     }
     Signal(folder, "freed-" + n);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
   }
 }
