@@ -8,6 +8,10 @@ namespace testing_support {
 // go away again.
 int ThreadCount();
 
+// How many files (descriptors; on Windows handles of any kind) the calling process has open
+// right now; -1 when it cannot be told. For tests that check that waits leave none behind.
+int OpenFileCount();
+
 }  // namespace testing_support
 
 #endif  // TESTING_THREAD_COUNT_H_

@@ -22,4 +22,11 @@ int ThreadCount() {
   return count;
 }
 
+int OpenFileCount() {
+  DWORD count = 0;
+  // Wine answers 0: not a count.
+  return GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0 ? static_cast<int>(count)
+                                                                         : -1;
+}
+
 }  // namespace testing_support

@@ -304,6 +304,10 @@ class FlexBufferDecoder {
       case flexbuffers::FBT_BOOL:
         return Variant(reference.AsBool());
       case flexbuffers::FBT_KEY:
+        // Read as a value (alone, or in a typed vector of keys), a key becomes a string, which
+        // the encoder counts as one level more: so does this decoder, or a value it accepts
+        // could not be encoded again.
+        if (!Enter(depth + 1)) return Variant();
         return Variant(ReadKey(reference.AsKey()));
       case flexbuffers::FBT_STRING: {
         // One level more, as for the encoder.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -377,6 +378,50 @@ TEST(FlexBufferTest, DeeperThanTheLimitDecodesToNull) {
   EXPECT_EQ(
       capture.Texts(kLogLevelError),
       std::vector<std::string>(2, "Flexbuffers nested deeper than 64 levels are not supported."));
+}
+
+// Whatever the decoder accepts, the encoder takes back: a key read as a value (alone, or as an
+// element of a typed vector of keys) becomes a string, one level deeper than where it stands
+// for both.
+TEST(FlexBufferTest, KeyValuesCountALevelAsStringsDoSoWhatDecodesEncodesAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(flexbuffers::Builder*)> innermost;
+    int levels;  // What the innermost value takes, itself included.
+  };
+  const Case cases[] = {
+      {"string", [](flexbuffers::Builder* b) { b->String("s"); }, 1},
+      {"key", [](flexbuffers::Builder* b) { b->Key("k"); }, 1},
+      {"typed vector of keys",
+       [](flexbuffers::Builder* b) {
+         const size_t start = b->StartVector();
+         b->Key("a");
+         b->Key("b");
+         b->EndVector(start, /*typed=*/true, /*fixed=*/false);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    for (const int vectors :
+         {kMaxVariantNestingDepth - c.levels, kMaxVariantNestingDepth - c.levels + 1}) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(vectors) + " vectors");
+      flexbuffers::Builder builder;
+      std::vector<size_t> starts;
+      for (int i = 0; i < vectors; ++i) starts.push_back(builder.StartVector());
+      c.innermost(&builder);
+      for (int i = vectors - 1; i >= 0; --i) builder.EndVector(starts[i], false, false);
+      builder.Finish();
+      LogCapture capture;
+      const Variant decoded =
+          DecodeFlexBuffer(builder.GetBuffer().data(), builder.GetBuffer().size());
+      const bool within = vectors + c.levels <= kMaxVariantNestingDepth;
+      EXPECT_EQ(decoded.is_null(), !within);
+      if (!decoded.is_null()) {
+        EXPECT_FALSE(EncodeFlexBuffer(decoded).empty()) << "decoded, then refused";
+      }
+      EXPECT_EQ(capture.Texts(kLogLevelError).size(), within ? 0u : 1u);
+    }
+  }
 }
 
 TEST(FlexBufferTest, MalformedBytesDecodeToNullWithAnErrorLine) {

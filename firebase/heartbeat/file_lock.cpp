@@ -1,81 +1,187 @@
 #include "firebase/heartbeat/file_lock.h"
 
-#include <chrono>
 #include <condition_variable>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#include "base/lock.h"
+#include "base/no_destructor.h"
+#include "base/thread_annotations.h"
 
 namespace firebase {
+namespace {
 
-struct FileLock::State {
-  ~State() {
-    if (held) Unlock(handle);
-    if (open) Close(handle);
-  }
+using Clock = std::chrono::steady_clock;
 
-  Handle handle{};
-  bool open = false;
-  std::mutex mutex;
-  std::condition_variable done;
-  // Set under `mutex`: how the wait ended, and whether its owner stopped waiting.
-  Outcome outcome = Outcome::kWaiting;
-  bool abandoned = false;
-  bool held = false;
-  std::string error;
+// How often a lock is taken again after its file turned out to be replaced meanwhile.
+constexpr int kAttempts = 16;
+
+// Lets a condition variable give a `base::Lock` back while it waits and take it again after.
+class WaitableLock {
+ public:
+  explicit WaitableLock(base::Lock& lock) : lock_(lock) {}
+  void lock() NO_THREAD_SAFETY_ANALYSIS { lock_.Lock(); }
+  void unlock() NO_THREAD_SAFETY_ANALYSIS { lock_.Unlock(); }
+
+ private:
+  base::Lock& lock_;
 };
 
-FileLock::FileLock(const NativeString& path, int timeout_ms) : state_(std::make_shared<State>()) {
-  if (!Open(path, &state_->handle, &error_text_)) return;
-  state_->open = true;
-  const Outcome outcome = Lock(state_->handle, false, &error_text_);
-  if (outcome == Outcome::kLocked) {
-    state_->held = locked_ = true;
-    return;
-  }
-  if (outcome == Outcome::kFailed) return;
-  if (timeout_ms <= 0) {
-    error_text_ = "held by another";
-    return;
-  }
+// The thread of one lock path that waits in the system's call, and what it shares with the
+// `FileLock`s waiting for its turn. Owned by them and by the thread, through shared pointers.
+struct Waiter {
+  explicit Waiter(NativeString lock_path) : path(std::move(lock_path)) {}
 
-  try {
-    std::thread([state = state_] {
-      std::string error;
-      const Outcome outcome = Lock(state->handle, true, &error);
-      std::lock_guard<std::mutex> lock(state->mutex);
-      if (outcome == Outcome::kLocked && state->abandoned) {
-        Unlock(state->handle);  // Came too late: the next in turn has it.
+  const NativeString path;
+  base::Lock lock;
+  std::condition_variable_any changed;
+  // How many `FileLock`s wait for this waiter's turn.
+  int clients GUARDED_BY(lock) = 0;
+  // A locked handle to be taken by one of them.
+  bool ready GUARDED_BY(lock) = false;
+  FileLock::Handle handle GUARDED_BY(lock){};
+  // The waiter could not open or lock the file: every client fails with `error`.
+  bool failed GUARDED_BY(lock) = false;
+  std::string error GUARDED_BY(lock);
+  // The thread has ended or is about to: a new wait needs a new waiter.
+  bool ended GUARDED_BY(lock) = false;
+};
+
+// Every path's waiter that may still run, by path. Taken before a waiter's lock, never after.
+struct Registry {
+  base::Lock lock;
+  std::map<NativeString, std::shared_ptr<Waiter>> waiters GUARDED_BY(lock);
+};
+
+Registry& TheRegistry() {
+  static base::NoDestructor<Registry> registry;
+  return *registry;
+}
+
+void WaiterLoop(const std::shared_ptr<Waiter>& waiter) {
+  for (;;) {
+    // Opened anew each turn, so a lock file that was replaced meanwhile is the one waited on.
+    FileLock::Handle handle{};
+    std::string error;
+    const bool opened = FileLock::Open(waiter->path, &handle, &error);
+    const FileLock::Outcome outcome =
+        opened ? FileLock::Lock(handle, true, &error) : FileLock::Outcome::kFailed;
+    bool end = false;
+    {
+      base::AutoLock hold(waiter->lock);
+      if (outcome == FileLock::Outcome::kLocked && waiter->clients > 0 && !waiter->ready) {
+        waiter->ready = true;
+        waiter->handle = handle;
       } else {
-        state->held = outcome == Outcome::kLocked;
+        // Came when nobody waits any more: the next in turn has it at once.
+        if (outcome == FileLock::Outcome::kLocked) FileLock::Unlock(handle);
+        if (opened) FileLock::Close(handle);
+        if (outcome == FileLock::Outcome::kFailed) {
+          waiter->failed = true;
+          waiter->error = error;
+        }
       }
-      state->outcome = outcome;
-      state->error = error;
-      state->done.notify_all();
-    }).detach();
-  } catch (const std::system_error& error) {
-    error_text_ = std::string("no thread to wait on: ") + error.what();
-    return;
+      const int still_waiting = waiter->clients - (waiter->ready ? 1 : 0);
+      end = still_waiting <= 0 || waiter->failed;
+      waiter->ended = end;
+      waiter->changed.notify_all();
+    }
+    if (end) break;
+  }
+  Registry& registry = TheRegistry();
+  base::AutoLock hold(registry.lock);
+  const auto found = registry.waiters.find(waiter->path);
+  if (found != registry.waiters.end() && found->second == waiter) registry.waiters.erase(found);
+}
+
+}  // namespace
+
+FileLock::FileLock(const NativeString& path, int timeout_ms) : path_(path) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Handle handle{};
+    if (!Open(path_, &handle, &error_text_)) return;
+    Outcome outcome = Lock(handle, false, &error_text_);
+    if (outcome != Outcome::kLocked) Close(handle);
+    if (outcome == Outcome::kFailed) return;
+    if (outcome == Outcome::kBusy) {
+      if (timeout_ms <= 0) {
+        error_text_ = "held by another";
+        return;
+      }
+      if (!WaitForTurn(deadline, timeout_ms, &handle)) return;
+    }
+    // The lock of a file that was removed or replaced while we waited guards nothing: the
+    // others lock the file at the path now.
+    if (IsAtPath(handle, path_)) {
+      handle_ = handle;
+      locked_ = true;
+      error_text_.clear();
+      return;
+    }
+    Unlock(handle);
+    Close(handle);
+  }
+  error_text_ = "the lock file was replaced again and again while waiting";
+}
+
+bool FileLock::WaitForTurn(Clock::time_point deadline, int timeout_ms, Handle* handle) {
+  std::shared_ptr<Waiter> waiter;
+  {
+    Registry& registry = TheRegistry();
+    base::AutoLock hold(registry.lock);
+    std::shared_ptr<Waiter>& slot = registry.waiters[path_];
+    if (slot != nullptr) {
+      base::AutoLock hold_waiter(slot->lock);
+      if (!slot->ended) {
+        ++slot->clients;
+        waiter = slot;
+      }
+    }
+    if (waiter == nullptr) {
+      auto fresh = std::make_shared<Waiter>(path_);
+      {
+        base::AutoLock hold_waiter(fresh->lock);
+        fresh->clients = 1;
+      }
+      try {
+        std::thread(WaiterLoop, fresh).detach();
+      } catch (const std::system_error& error) {
+        registry.waiters.erase(path_);
+        error_text_ = std::string("no thread to wait on: ") + error.what();
+        return false;
+      }
+      slot = fresh;
+      waiter = fresh;
+    }
   }
 
-  std::unique_lock<std::mutex> lock(state_->mutex);
-  state_->done.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                        [this] { return state_->outcome != Outcome::kWaiting; });
-  if (state_->outcome == Outcome::kLocked) {
-    locked_ = true;
-  } else if (state_->outcome == Outcome::kWaiting) {
-    state_->abandoned = true;
-    error_text_ = "held by another for more than " + std::to_string(timeout_ms) + " ms";
-  } else {
-    error_text_ = state_->error;
+  base::AutoLock hold(waiter->lock);
+  WaitableLock waitable(waiter->lock);
+  waiter->changed.wait_until(waitable, deadline, [&waiter]() NO_THREAD_SAFETY_ANALYSIS {
+    return waiter->ready || waiter->failed;
+  });
+  --waiter->clients;
+  if (waiter->ready) {
+    waiter->ready = false;
+    *handle = waiter->handle;
+    return true;
   }
+  error_text_ = waiter->failed
+                    ? waiter->error
+                    : "held by another for more than " + std::to_string(timeout_ms) + " ms";
+  return false;
 }
 
 FileLock::~FileLock() {
   if (!locked_) return;
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  Unlock(state_->handle);
-  state_->held = false;
+  Unlock(handle_);
+  Close(handle_);
 }
+
+bool FileLock::IsCurrent() const { return locked_ && IsAtPath(handle_, path_); }
 
 }  // namespace firebase

@@ -19,11 +19,14 @@ bool FileLock::Open(const NativeString& path, Handle* handle, std::string* error
   // flock works on any descriptor, so a lock file that exists in a folder we may no longer
   // write still serves read-only.
   int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  int reason = errno;
   if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
     descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // A lock file missing from a folder that cannot be written: why it could not be made.
+    if (descriptor < 0 && errno != ENOENT) reason = errno;
   }
   if (descriptor < 0) {
-    *error = ErrnoText(errno);
+    *error = ErrnoText(reason);
     return false;
   }
   struct stat status;
@@ -49,5 +52,12 @@ FileLock::Outcome FileLock::Lock(Handle handle, bool wait, std::string* error) {
 void FileLock::Unlock(Handle handle) { flock(handle, LOCK_UN); }
 
 void FileLock::Close(Handle handle) { close(handle); }
+
+bool FileLock::IsAtPath(Handle handle, const NativeString& path) {
+  struct stat held;
+  struct stat named;
+  return fstat(handle, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 }  // namespace firebase

@@ -46,4 +46,18 @@ void FileLock::Unlock(Handle handle) {
 
 void FileLock::Close(Handle handle) { CloseHandle(handle); }
 
+bool FileLock::IsAtPath(Handle handle, const NativeString& path) {
+  // Opened for its identity alone: no access asked, every sharing allowed.
+  base::ScopedHandle named(
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION held;
+  BY_HANDLE_FILE_INFORMATION at_path;
+  return named.IsValid() && GetFileInformationByHandle(handle, &held) &&
+         GetFileInformationByHandle(named.get(), &at_path) &&
+         held.dwVolumeSerialNumber == at_path.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == at_path.nFileIndexHigh &&
+         held.nFileIndexLow == at_path.nFileIndexLow;
+}
+
 }  // namespace firebase

@@ -24,8 +24,16 @@ namespace firebase {
 // Each app owns one (through a shared pointer). All file work runs as tasks on the
 // controller's own scheduler, one at a time and off the caller's thread; `RecordHeartbeat`
 // may be called from any thread and returns at once. Each hand-out is to be called from one
-// thread at a time; it blocks for at most about `kHandOutWaitMilliseconds`. Destruction waits
-// for a running task and for the tasks already due, and drops later ones.
+// thread at a time; it blocks for about `kHandOutWaitMilliseconds` at most, unless its task has
+// begun to take what it hands out by then: the call then waits for the file to be written, so
+// that what a hand-out has taken from the file is never lost. A hand-out that gave up has
+// changed nothing, and its task will not. Destruction waits for a running task and for the
+// tasks already due, and drops later ones; their waits for another process's lock all end
+// within one `HeartbeatStorage::kLockWaitMilliseconds` of the start of the destruction.
+//
+// A stored last date more than a day after today can only come from a clock that was wrong
+// when it was stored; it is logged once and today is recorded. A date up to a day ahead (a
+// clock moved back a little) still holds the recording back.
 class HeartbeatController {
  public:
   static constexpr size_t kMaxDatesPerAgent = 30;
@@ -78,14 +86,18 @@ class HeartbeatController {
 
   // Schedules `task` with a fresh result and waits for it as a hand-out does; empty when the
   // call comes too soon after the previous one at `*last_time`, or the task is late.
-  std::string HandOut(int64_t* last_time, std::function<void(std::string*)> task);
+  struct HandOutState;
+  std::string HandOut(int64_t* last_time, std::function<void(HandOutState*)> task);
 
   // The tasks; run on the worker only.
   void RecordHeartbeatTask();
-  void PayloadTask(std::string* result);
-  void TodaysUserAgentTask(std::string* result);
+  void PayloadTask(HandOutState* hand_out);
+  void TodaysUserAgentTask(HandOutState* hand_out);
+  // Logs, once per controller, a stored date beyond tomorrow.
+  void ReportClockError(const std::string& stored_date, const std::string& today);
 
   HeartbeatStorage storage_;
+  const LoggerBase* logger_;
   Scheduler scheduler_;
   const DateProvider* date_provider_;
   SecondsClock clock_;
@@ -98,6 +110,7 @@ class HeartbeatController {
   std::string last_logged_date_;
   std::string last_flushed_date_;
   std::string last_today_flushed_date_;
+  bool clock_error_reported_ = false;
 };
 
 }  // namespace firebase

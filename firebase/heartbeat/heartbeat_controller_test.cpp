@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +21,11 @@
 #include "firebase/core/logger.h"
 #include "firebase/encodings/base64.h"
 #include "firebase/encodings/gzip.h"
+#include "firebase/heartbeat/test_programs/lock_holder_process.h"
 #include "firebase/support/semaphore.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
+#include "testing/scoped_environment.h"
 #include "testing/temp_dir.h"
 #include "testing/thread_count.h"
 
@@ -85,6 +89,27 @@ std::string Day(int n) {
   return text;
 }
 
+// The date `n` days after 2024-03-01, in UTC.
+std::string DayFromMarch2024(int n) {
+  std::tm utc{};
+  EXPECT_TRUE(internal::ToUtcCalendarTime(
+      static_cast<std::time_t>(1709251200) + static_cast<std::time_t>(n) * 86400, &utc));
+  char text[16];
+  std::strftime(text, sizeof(text), "%Y-%m-%d", &utc);
+  return text;
+}
+
+// Every date in the JSON text of a payload, in its order.
+std::vector<std::string> DatesIn(const std::string& payload) {
+  const std::string json = HeartbeatController::DecodePayload(payload);
+  std::vector<std::string> dates;
+  const std::regex date("\"([0-9]{4}-[0-9]{2}-[0-9]{2})\"");
+  for (std::sregex_iterator match(json.begin(), json.end(), date), end; match != end; ++match) {
+    dates.push_back((*match)[1]);
+  }
+  return dates;
+}
+
 class HeartbeatControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,6 +142,9 @@ class HeartbeatControllerTest : public ::testing::Test {
   void Store(const HeartbeatLog& log) { ASSERT_TRUE(HeartbeatStorage(kKey, logger_).Save(log)); }
   fs::path File() const {
     return app_data_.path() / "firebase-heartbeat" / "heartbeats-__FIRAPP_DEFAULT";
+  }
+  std::string LockPath() const {
+    return app_data_.Utf8Path() + "/firebase-heartbeat/heartbeats-__FIRAPP_DEFAULT.lock";
   }
 
   ScopedAppDataFolder app_data_;
@@ -219,14 +247,22 @@ TEST_F(HeartbeatControllerTest, SecondRecordingOfTheDayStopsAtTheCacheWithoutRea
   auto controller = NewController();
   Record(*controller);
   const HeartbeatLog first = Stored();
-  // A file that cannot be read shows whether the second recording looks at it.
+  // A file that cannot be read, nor replaced, shows whether the second recording touches it:
+  // any load or save would fail and log.
   fs::remove(File());
   fs::create_directory(File());
   Record(*controller);
-  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+  EXPECT_EQ(log_.Texts(kLogLevelError), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_directory(File()));
+  EXPECT_TRUE(fs::is_empty(File()));
+
+  // The cache holds back that day only: the next one is recorded beside the first.
   fs::remove(File());
   Store(first);
-  EXPECT_EQ(Stored().heartbeats.at(kAgentA).size(), 1u);
+  dates_.Set("2024-03-08");
+  Record(*controller);
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA),
+            (std::vector<std::string>{"2024-03-07", "2024-03-08"}));
 }
 
 TEST_F(HeartbeatControllerTest, NewRunOnTheSameDayStopsAtTheFile) {
@@ -239,11 +275,13 @@ TEST_F(HeartbeatControllerTest, NewRunOnTheSameDayStopsAtTheFile) {
   EXPECT_EQ(Stored(), expected) << "one heartbeat per day, for the first user agent";
 }
 
+// Back by a day at most: a time zone or a clock set right again.
 TEST_F(HeartbeatControllerTest, ClockMovedBackAddsNothingAndCachesTheFilesDate) {
   HeartbeatLog later;
   later.last_logged_date = "2024-03-10";
   later.heartbeats[kAgentA] = {"2024-03-10"};
   Store(later);
+  dates_.Set("2024-03-09");
   auto controller = NewController();
   Record(*controller);
   EXPECT_EQ(Stored(), later);
@@ -295,14 +333,114 @@ TEST_F(HeartbeatControllerTest, NewUserAgentOnANewDayGetsItsOwnList) {
 
 TEST_F(HeartbeatControllerTest, FailedLoadLeavesTheFileAloneAndTheNextRecordingTriesAgain) {
   auto controller = NewController();
-  std::ofstream(File(), std::ios::binary | std::ios::trunc) << std::string(512001, 'x');
+  fs::remove(File());
+  fs::create_directory(File());
   Record(*controller);
-  EXPECT_EQ(fs::file_size(File()), 512001u);
+  EXPECT_TRUE(fs::is_directory(File()));
   EXPECT_EQ(log_.Texts(kLogLevelError).size(), 1u);
 
-  fs::resize_file(File(), 0);
+  fs::remove(File());
+  std::ofstream(File(), std::ios::binary);
   Record(*controller);
   EXPECT_EQ(Stored().heartbeats.at(kAgentA), std::vector<std::string>{"2024-03-07"});
+}
+
+// A new, long user agent every day (an app that puts its build into it) for ten years: the
+// file never grows past what every load reads, and every day is recorded.
+TEST_F(HeartbeatControllerTest, TenYearsOfANewLongUserAgentEachDayKeepRecording) {
+  testing_support::ScopedAppDataFolder in_memory(testing_support::MemoryFolder());
+  const fs::path file = in_memory.path() / "firebase-heartbeat" / "heartbeats-__FIRAPP_DEFAULT";
+  auto controller = NewController();
+  uintmax_t largest = 0;
+  int days_not_recorded = 0;
+  constexpr int kDays = 3650;
+  for (int day = 0; day < kDays; ++day) {
+    const std::string agent = "build-" + std::to_string(day) + "/" + std::string(990, 'v');
+    UseAgent(agent);
+    const std::string today = DayFromMarch2024(day);
+    dates_.Set(today);
+    Record(*controller);
+    largest = std::max<uintmax_t>(largest, fs::file_size(file));
+    if (day % 73 == 0 || day == kDays - 1) {
+      HeartbeatLog log;
+      ASSERT_TRUE(HeartbeatStorage(kKey, logger_).Load(&log)) << today;
+      if (log.last_logged_date != today) ++days_not_recorded;
+      ASSERT_EQ(log.heartbeats.count(agent), 1u) << today;
+      EXPECT_EQ(log.heartbeats.at(agent), std::vector<std::string>{today});
+    }
+  }
+  std::printf("%d days of a new 1,000-byte user agent: largest file %ju bytes\n", kDays, largest);
+  EXPECT_EQ(days_not_recorded, 0);
+  EXPECT_LE(largest, static_cast<uintmax_t>(HeartbeatStorage::kMaxFileSize / 2));
+  EXPECT_TRUE(log_.Texts(kLogLevelError).empty());
+}
+
+// A run whose clock was years ahead left its date in the file: the days after it, with the
+// clock right again, are recorded all the same, and the mistake is logged once.
+TEST_F(HeartbeatControllerTest, StoredDateMoreThanADayAheadIsAClockErrorAndTodayIsRecorded) {
+  HeartbeatLog ahead;
+  ahead.last_logged_date = "2999-06-01";
+  ahead.heartbeats[kAgentA] = {"2024-02-27", "2999-06-01"};
+  Store(ahead);
+  auto controller = NewController();
+  for (int day = 1; day <= 30; ++day) {
+    dates_.Set(Day(day));
+    Record(*controller);
+    ASSERT_EQ(Stored().last_logged_date, Day(day));
+  }
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA).size(), 30u);
+  int clock_warnings = 0;
+  for (const std::string& warning : log_.Texts(kLogLevelWarning)) {
+    if (warning.find("2999-06-01") != std::string::npos) ++clock_warnings;
+  }
+  EXPECT_EQ(clock_warnings, 1);
+
+  // A new run that finds the date in the file again records too (once per day).
+  Store(ahead);
+  dates_.Set(Day(31));
+  auto next_run = NewController();
+  Record(*next_run);
+  Record(*next_run);
+  EXPECT_EQ(Stored().last_logged_date, Day(31));
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA),
+            (std::vector<std::string>{"2024-02-27", "2999-06-01", Day(31)}));
+}
+
+// The payload hand-out empties the file but keeps its last date; not one that a wrong clock
+// wrote, which would keep the next days from being recorded.
+TEST_F(HeartbeatControllerTest, PayloadHandOutDoesNotKeepADateFarAhead) {
+  HeartbeatLog ahead;
+  ahead.last_logged_date = "2999-06-01";
+  ahead.heartbeats[kAgentA] = {"2024-03-05", "2999-06-01"};
+  ahead.heartbeats[kAgentB] = {"2024-03-06"};
+  Store(ahead);
+  auto controller = NewController();
+  EXPECT_EQ(DatesIn(controller->TakeStoredHeartbeatsPayload()),
+            (std::vector<std::string>{"2024-03-05", "2999-06-01", "2024-03-06"}));
+  EXPECT_EQ(Stored().last_logged_date, "2024-03-06");
+  Record(*controller);
+  EXPECT_EQ(Stored().heartbeats.at(kAgentA), std::vector<std::string>{"2024-03-07"});
+}
+
+// Another instance holds the lock while this one goes: the tasks that are due still run, but
+// the window closes after about one lock wait, not one per task.
+TEST_F(HeartbeatControllerTest, DestructionWaitsForAnotherInstancesLockOnceNotPerTask) {
+  LockHolderProcess holder(LockPath());
+  ASSERT_TRUE(holder.started());
+  auto controller = NewController();
+  ASSERT_TRUE(holder.Hold(600000));
+  for (int day = 1; day <= 3; ++day) {
+    dates_.Set(Day(day));
+    controller->RecordHeartbeat();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  controller.reset();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::printf("destroying a controller with 3 queued tasks beside a held lock: %lld ms\n",
+              static_cast<long long>(took.count()));
+  EXPECT_LT(took, std::chrono::milliseconds(HeartbeatStorage::kLockWaitMilliseconds + 2500));
+  EXPECT_EQ(log_.Texts(kLogLevelError).size(), 3u) << "each due task ran, and failed";
 }
 
 TEST_F(HeartbeatControllerTest, DestroyingRightAfterRecordingStillRecords) {
@@ -453,7 +591,9 @@ TEST_F(HeartbeatHandOutTest, NoTodaysUserAgentAfterThePayloadOfTheDay) {
   EXPECT_EQ(Stored(), today);
 }
 
-TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingButStillRunsOnSharedState) {
+// What a hand-out that gave up would have taken stays in the file for the next one: nobody
+// received it.
+TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingAndTakesNothing) {
   Store(TwoAgents());
   auto controller = NewController();
   auto gate = HeartbeatControllerTestPeer::BlockWorker(*controller);
@@ -464,10 +604,46 @@ TEST_F(HeartbeatHandOutTest, LateTaskGivesNothingButStillRunsOnSharedState) {
   EXPECT_LT(waited, std::chrono::seconds(10));
   EXPECT_EQ(Stored(), TwoAgents()) << "the task has not run yet";
 
-  // Released now, the task writes its result where nobody waits any more.
   gate->Post();
   ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  EXPECT_EQ(Stored(), TwoAgents());
+  Advance(30);
+  EXPECT_NE(controller->TakeStoredHeartbeatsPayload(), "") << "the next hand-out has them";
   EXPECT_EQ(Stored(), Reset(TwoAgents()));
+}
+
+// Another instance holds the lock for 400 ms, longer than a hand-out waits, on some days: the
+// hand-outs of those days give nothing and take nothing, so every day recorded is handed out
+// once, by a later hand-out, or is still in the file.
+TEST_F(HeartbeatHandOutTest, HandOutsBesideAnInstanceHoldingTheLockLoseNoDay) {
+  LockHolderProcess holder(LockPath());
+  ASSERT_TRUE(holder.started());
+  auto controller = NewController();
+  std::vector<std::string> handed_out;
+  std::vector<std::string> recorded;
+  for (int day = 1; day <= 8; ++day) {
+    dates_.Set(Day(day));
+    Record(*controller);
+    recorded.push_back(Day(day));
+    const bool held = day % 4 != 0;
+    if (held) {
+      ASSERT_TRUE(holder.Hold(400));
+    }
+    Advance(30);
+    const std::vector<std::string> dates = DatesIn(controller->TakeStoredHeartbeatsPayload());
+    handed_out.insert(handed_out.end(), dates.begin(), dates.end());
+    if (held) {
+      ASSERT_TRUE(holder.WaitUntilFreed());
+    }
+  }
+  ASSERT_TRUE(HeartbeatControllerTestPeer::WaitForTasks(*controller));
+  std::vector<std::string> all = handed_out;
+  for (const auto& [agent, dates] : Stored().heartbeats) {
+    all.insert(all.end(), dates.begin(), dates.end());
+  }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, recorded) << handed_out.size() << " handed out";
+  EXPECT_FALSE(handed_out.empty()) << "the days without a holder hand out";
 }
 
 TEST_F(HeartbeatHandOutTest, PayloadOverTheLimitIsEmptyAfterTheFileIsReset) {
@@ -548,20 +724,58 @@ TEST(HeartbeatPayloadTest, DecodingWhatIsNotAPayloadGivesNothing) {
   }
 }
 
-TEST(DateProviderImplTest, TodayInUtcAsYearMonthDay) {
-  auto utc_today = [] {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    EXPECT_TRUE(internal::ToUtcCalendarTime(now, &utc));
-    char text[16];
-    std::strftime(text, sizeof(text), "%Y-%m-%d", &utc);
-    return std::string(text);
+// The date of day `days` after 1970-01-01, counted out by months: not the arithmetic of the
+// code under test.
+std::string DateOfDay(int64_t days) {
+  int year = 1970;
+  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  while (days >= (leap(year) ? 366 : 365)) days -= leap(year++) ? 366 : 365;
+  const int lengths[] = {31, leap(year) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 0;
+  while (days >= lengths[month]) days -= lengths[month++];
+  char text[48];
+  std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, month + 1, static_cast<int>(days) + 1);
+  return text;
+}
+
+// A time zone whose date differs from UTC's at `time`: twelve hours behind before noon (UTC),
+// fourteen ahead after it. POSIX zone texts count west of Greenwich as positive.
+const char* ZoneOnAnotherDay(std::time_t time) { return time % 86400 < 43200 ? "XXX12" : "XXX-14"; }
+
+// Fixed times, read in time zones far from UTC either way: the calendar time is UTC's.
+TEST(DateProviderImplTest, CalendarTimeIsUtcInEveryTimeZone) {
+  struct Case {
+    std::time_t time;
+    const char* utc;
   };
-  const std::string before = utc_today();
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00"},          {951825600, "2000-02-29 12:00:00"},
+      {1709855999, "2024-03-07 23:59:59"}, {1709856000, "2024-03-08 00:00:00"},
+      {2147483648, "2038-01-19 03:14:08"}, {32485190400, "2999-06-01 00:00:00"},
+  };
+  for (const char* zone : {"XXX12", "XXX-14"}) {
+    SCOPED_TRACE(zone);
+    testing_support::ScopedEnvironment tz("TZ", zone);
+    tzset();
+    for (const Case& c : cases) {
+      std::tm utc{};
+      ASSERT_TRUE(internal::ToUtcCalendarTime(c.time, &utc)) << c.utc;
+      char text[32];
+      std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &utc);
+      EXPECT_EQ(std::string(text), c.utc);
+    }
+  }
+  tzset();
+}
+
+TEST(DateProviderImplTest, TodayIsTheUtcDateWhereTheLocalDateIsAnother) {
+  testing_support::ScopedEnvironment tz("TZ", ZoneOnAnotherDay(std::time(nullptr)));
+  tzset();
+  const std::time_t before = std::time(nullptr);
   const std::string today = DateProviderImpl().CurrentDate();
-  const std::string after = utc_today();
-  EXPECT_TRUE(std::regex_match(today, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << today;
-  EXPECT_TRUE(today == before || today == after) << today;
+  const std::time_t after = std::time(nullptr);
+  EXPECT_TRUE(today == DateOfDay(before / 86400) || today == DateOfDay(after / 86400)) << today;
+  tzset();
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
+#include "base/lock.h"
 #include "base/no_destructor.h"
+#include "base/thread_annotations.h"
+#include "firebase/heartbeat/date_provider.h"
 #include "firebase/heartbeat/file_lock.h"
 #include "firebase/heartbeat/shared_file.h"
 
@@ -65,12 +70,82 @@ bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
 // Closes the file, reporting whether everything written reached it.
 bool Close(UniqueFile file) { return std::fclose(file.release()) == 0; }
 
+// The newest date of a user agent's list; empty for an empty list.
+const std::string& NewestDate(const std::vector<std::string>& dates) {
+  static const base::NoDestructor<std::string> none;
+  const auto newest = std::max_element(dates.begin(), dates.end());
+  return newest == dates.end() ? *none : *newest;
+}
+
+// At least as many bytes as an entry takes in the buffer: each string with its length, its
+// terminator, padding and its offset; the table, its vtable and its offset in the entries.
+size_t MostEntrySize(const std::string& agent, const std::vector<std::string>& dates) {
+  constexpr size_t kPerString = 4 + 1 + 3 + 4;
+  constexpr size_t kPerEntry = 4 + 4 + 4 + 8 + 4 + 4 + 7;
+  size_t size = kPerEntry + agent.size() + kPerString;
+  for (const std::string& date : dates) size += date.size() + kPerString;
+  return size;
+}
+
+// The bytes of `log` within `kMaxWrittenSize`: the user agents whose newest date is oldest
+// (the byte-wise first among equals) are left out until the buffer fits. `*dropped` counts
+// them.
+std::vector<uint8_t> EncodeWithinBudget(HeartbeatLog log, size_t* dropped) {
+  *dropped = 0;
+  std::vector<uint8_t> bytes = EncodeHeartbeatLog(log);
+  while (static_cast<int64_t>(bytes.size()) > HeartbeatStorage::kMaxWrittenSize &&
+         !log.heartbeats.empty()) {
+    using Entry = std::map<std::string, std::vector<std::string>>::iterator;
+    std::vector<Entry> oldest_first;
+    for (auto entry = log.heartbeats.begin(); entry != log.heartbeats.end(); ++entry) {
+      oldest_first.push_back(entry);
+    }
+    std::stable_sort(oldest_first.begin(), oldest_first.end(), [](Entry a, Entry b) {
+      return NewestDate(a->second) < NewestDate(b->second);
+    });
+    // Each pass drops the fewest agents that could free the excess, then measures again: no
+    // agent goes that the budget could keep, and a file far over it (written by an older
+    // build) costs a few passes, not one per agent.
+    const size_t excess = bytes.size() - HeartbeatStorage::kMaxWrittenSize;
+    size_t freed = 0;
+    for (Entry entry : oldest_first) {
+      freed += MostEntrySize(entry->first, entry->second);
+      log.heartbeats.erase(entry);
+      ++*dropped;
+      if (freed >= excess) break;
+    }
+    bytes = EncodeHeartbeatLog(log);
+  }
+  return bytes;
+}
+
+// The UTC time as it goes into the names of damaged copies: 20240307T101500Z.
+std::string UtcTimeForName() {
+  std::tm utc{};
+  if (!internal::ToUtcCalendarTime(std::time(nullptr), &utc)) return "unknown-time";
+  char text[32];
+  std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
 }  // namespace
 
 HeartbeatStorage::HeartbeatStorage(const std::string& storage_key, const LoggerBase& logger)
     : file_path_(FindFilePath(storage_key, logger)), logger_(&logger) {
+  if (file_path_.empty()) {
+    logger_->LogError("Unable to open '%s'.", Utf8Path().c_str());
+    return;
+  }
   UniqueFile file = OpenSharedFile(file_path_, "ab");
-  if (file == nullptr) logger_->LogError("Unable to open '%s'.", Utf8Path().c_str());
+  if (file == nullptr) {
+    logger_->LogError("Unable to open '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
+  }
+}
+
+void HeartbeatStorage::LimitLockWaitsUntil(std::chrono::steady_clock::time_point deadline) {
+  const int64_t milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline.time_since_epoch()).count();
+  lock_deadline_ms_.store(std::max<int64_t>(milliseconds, 1));
 }
 
 std::string HeartbeatStorage::FileNameForKey(const std::string& storage_key) {
@@ -95,7 +170,7 @@ bool HeartbeatStorage::Save(const HeartbeatLog& log) const {
     return false;
   }
   const std::unique_ptr<FileLock> lock = Lock();
-  return lock != nullptr && SaveLocked(EncodeHeartbeatLog(log));
+  return lock != nullptr && SaveLocked(log, *lock);
 }
 
 bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& change) const {
@@ -108,16 +183,25 @@ bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& chan
   HeartbeatLog log;
   if (!LoadLocked(&log)) return false;
   if (!change(&log)) return true;
-  return SaveLocked(EncodeHeartbeatLog(log));
+  return SaveLocked(log, *lock);
 }
 
 std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
   // Before this storage's own lock: the sweep takes the locks of the files it cleans up after.
   RemoveLeftoverTemporaryFilesOnce(file_path_);
-  auto lock =
-      std::make_unique<FileLock>(file_path_ + Utf8ToNative(kLockSuffix), kLockWaitMilliseconds);
+  int timeout_ms = kLockWaitMilliseconds;
+  if (const int64_t deadline_ms = lock_deadline_ms_.load(); deadline_ms != 0) {
+    const int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    timeout_ms = static_cast<int>(
+        std::clamp<int64_t>(deadline_ms - now_ms, 0, static_cast<int64_t>(timeout_ms)));
+  }
+  const NativeString lock_path = file_path_ + Utf8ToNative(kLockSuffix);
+  auto lock = std::make_unique<FileLock>(lock_path, timeout_ms);
   if (!lock->locked()) {
-    logger_->LogError("Unable to lock '%s': %s.", Utf8Path().c_str(), lock->error_text().c_str());
+    logger_->LogError("Unable to lock '%s': %s.", NativeToUtf8(lock_path).c_str(),
+                      lock->error_text().c_str());
     return nullptr;
   }
   return lock;
@@ -126,13 +210,19 @@ std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
 bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
   UniqueFile file = OpenSharedFile(file_path_, "rb");
   if (file == nullptr) {
-    logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
+    logger_->LogError("Unable to open '%s' for reading: %s.", Utf8Path().c_str(),
+                      ErrnoText().c_str());
     return false;
   }
   const int64_t size = SeekToEndAndTell(file.get());
   if (size > kMaxFileSize) {
+    // Never written by this program, and refused by every load: kept like a damaged file
+    // rather than blocking every later recording.
     logger_->LogError("'%s' is too large to read.", Utf8Path().c_str());
-    return false;
+    file.reset();
+    if (!KeepDamagedFile()) return false;
+    *log = HeartbeatLog();
+    return true;
   }
   if (size < 0) {
     logger_->LogError("Failed to determine size of '%s'.", Utf8Path().c_str());
@@ -162,7 +252,15 @@ bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
 }
 
 bool HeartbeatStorage::KeepDamagedFile() const {
-  const NativeString aside = file_path_ + Utf8ToNative(kDamagedSuffix);
+  // A name of its own for each copy, never one taken: an earlier copy may hold the larger
+  // history. Runs under the lock, so no other process of the app picks a name meanwhile.
+  const std::string stem = Utf8Path() + kDamagedSuffix + "-" + UtcTimeForName();
+  NativeString aside = Utf8ToNative(stem);
+  std::error_code code;
+  for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, code));
+       ++number) {
+    aside = Utf8ToNative(stem + "-" + std::to_string(number));
+  }
   std::string error;
   if (!ReplaceFileAtomically(file_path_, aside, &error)) {
     logger_->LogError("'%s' is damaged and could not be moved aside: %s.", Utf8Path().c_str(),
@@ -171,14 +269,65 @@ bool HeartbeatStorage::KeepDamagedFile() const {
   }
   logger_->LogError("'%s' is damaged; it was kept as '%s' and a new history begins.",
                     Utf8Path().c_str(), NativeToUtf8(aside).c_str());
-  // The file exists again at once, as after construction.
-  static_cast<void>(OpenSharedFile(file_path_, "ab"));
+  // The file exists again at once, as after construction, open to the same readers.
+  if (UniqueFile fresh = OpenSharedFile(file_path_, "ab")) TakePermissionsOf(aside, fresh.get());
+  RemoveOldDamagedCopies();
   return true;
 }
 
-bool HeartbeatStorage::SaveLocked(const std::vector<uint8_t>& bytes) const {
+void HeartbeatStorage::RemoveOldDamagedCopies() const {
+  namespace fs = std::filesystem;
+  const fs::path file(file_path_);
+  // "NAME.damaged" of older builds, then "NAME.damaged-TIME[-N]": name order is age order.
+  const fs::path::string_type prefix = file.filename().native() + Utf8ToNative(kDamagedSuffix);
+  std::vector<fs::path> copies;
+  std::error_code error;
+  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const fs::path::string_type name = entry->path().filename().native();
+    if (name.compare(0, prefix.size(), prefix) == 0) copies.push_back(entry->path());
+  }
+  // Oldest first: by the time in the name, then by the number that follows it ("-10" after
+  // "-9"); the bare name of older builds has no time and comes first.
+  const auto age = [&prefix](const fs::path& copy) {
+    const std::string rest = NativeToUtf8(copy.filename().native().substr(prefix.size()));
+    const size_t dash = rest.find('-', 1);
+    const std::string number = dash == std::string::npos ? "" : rest.substr(dash + 1);
+    return std::make_tuple(rest.substr(0, dash), number.size(), number);
+  };
+  std::sort(copies.begin(), copies.end(),
+            [&age](const fs::path& a, const fs::path& b) { return age(a) < age(b); });
+  const size_t kept = static_cast<size_t>(kDamagedCopiesKept);
+  for (size_t i = 0; i + kept < copies.size(); ++i) {
+    std::error_code ignored;
+    if (fs::remove(copies[i], ignored)) {
+      logger_->LogWarning("Removed '%s', the oldest of the damaged copies of '%s'.",
+                          NativeToUtf8(copies[i].native()).c_str(), Utf8Path().c_str());
+    }
+  }
+}
+
+bool HeartbeatStorage::SaveLocked(const HeartbeatLog& log, const FileLock& lock) const {
+  size_t dropped = 0;
+  const std::vector<uint8_t> bytes = EncodeWithinBudget(log, &dropped);
+  if (dropped > 0) {
+    logger_->LogWarning(
+        "'%s' would grow past %lld bytes: left out the %llu user agents seen least "
+        "recently.",
+        Utf8Path().c_str(), static_cast<long long>(kMaxWrittenSize),
+        static_cast<unsigned long long>(dropped));
+  }
   const NativeString temporary_path = WriteTemporaryFile(bytes);
   if (temporary_path.empty()) return false;
+  // Whoever removed the lock file meanwhile let another process take "the" lock on a new one:
+  // that process may be saving too, and its save is the one to keep.
+  if (!lock.IsCurrent()) {
+    RemoveFile(temporary_path);
+    logger_->LogError("Unable to lock '%s': %s.",
+                      NativeToUtf8(file_path_ + Utf8ToNative(kLockSuffix)).c_str(),
+                      "the lock file was removed while held; nothing was saved");
+    return false;
+  }
   std::string error;
   if (ReplaceFileAtomically(temporary_path, file_path_, &error)) return true;
   RemoveFile(temporary_path);
@@ -203,6 +352,7 @@ NativeString HeartbeatStorage::WriteTemporaryFile(const std::vector<uint8_t>& by
       }
       continue;
     }
+    TakePermissionsOf(file_path_, file.get());
     bool written = WriteAll(file.get(), bytes);
     if (written) written = FlushToDisk(file.get());
     if (!written) error = ErrnoText();
@@ -224,10 +374,12 @@ NativeString HeartbeatStorage::WriteTemporaryFile(const std::vector<uint8_t>& by
 bool HeartbeatStorage::SaveInPlace(const std::vector<uint8_t>& bytes) const {
   UniqueFile file = OpenSharedFile(file_path_, "wb");
   if (file == nullptr) {
-    logger_->LogError("Unable to open '%s' for writing.", Utf8Path().c_str());
+    logger_->LogError("Unable to open '%s' for writing: %s.", Utf8Path().c_str(),
+                      ErrnoText().c_str());
     return false;
   }
-  bool written = WriteAll(file.get(), bytes);
+  // Not crash-safe as a replace is: at least the bytes reach the disk before it returns.
+  bool written = WriteAll(file.get(), bytes) && FlushToDisk(file.get());
   written = Close(std::move(file)) && written;
   if (!written)
     logger_->LogError("Failed to write '%s': %s.", Utf8Path().c_str(), ErrnoText().c_str());
@@ -239,11 +391,14 @@ void HeartbeatStorage::RemoveLeftoverTemporaryFilesOnce(const NativeString& file
   const fs::path folder = fs::path(file_path).parent_path();
   // Once per folder and process: the folder holds two files per app, and a look at all of
   // them for every app would cost time in the square of the apps.
-  static base::NoDestructor<std::mutex> mutex;
-  static base::NoDestructor<std::set<fs::path>> swept;
+  struct Swept {
+    base::Lock lock;
+    std::set<fs::path> folders GUARDED_BY(lock);
+  };
+  static base::NoDestructor<Swept> swept;
   {
-    std::lock_guard<std::mutex> lock(*mutex);
-    if (!swept->insert(folder).second) return;
+    base::AutoLock hold(swept->lock);
+    if (!swept->folders.insert(folder).second) return;
   }
   RemoveLeftoverTemporaryFiles(folder.native());
 }

@@ -4,6 +4,8 @@
 // Errors: nothing throws; a failed operation returns false and logs its error, with the
 // system's reason where there is one, through the app's logger, once per failure.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,12 +42,24 @@ class FileLock;
 // it was. Temporary files left by a process that died while saving are removed by the first
 // operation of a later process.
 //
-// A non-empty file that does not verify is not written over: it is moved aside to the file's
-// name with ".damaged" (replacing an earlier one) and logged, and the history starts anew.
+// What is written is bounded (`kMaxWrittenSize`): when a record would take more, the user
+// agents whose newest date is oldest are left out until it fits.
+//
+// A non-empty file that does not verify, or is larger than `kMaxFileSize`, is not written over:
+// it is moved aside to the file's name with ".damaged-" and the UTC time (the newest
+// `kDamagedCopiesKept` such copies are kept) and logged, and the history starts anew.
 class HeartbeatStorage {
  public:
-  // Files larger than this are refused rather than read.
+  // Files larger than this are not read: they are kept aside as damaged.
   static constexpr int64_t kMaxFileSize = 512000;
+  // The most that a save writes: a quarter of what is read. Well under the read limit so that
+  // an older build of the program sharing the file, which does not bound what it writes, can
+  // add to it for a long while (a year of a new 1,000-byte user agent a day) before a load
+  // refuses it; small enough that a save, which reads and rewrites the whole file, stays cheap.
+  // It still holds about 190 user agents with 30 dates each.
+  static constexpr int64_t kMaxWrittenSize = 128000;
+  // How many copies of damaged files are kept beside the file.
+  static constexpr int kDamagedCopiesKept = 3;
   // How long an operation waits for another process's operation on the same file.
   static constexpr int kLockWaitMilliseconds = 5000;
 
@@ -69,6 +83,10 @@ class HeartbeatStorage {
   // all under the lock. True when the record was loaded and, if `change` asked, saved.
   [[nodiscard]] bool Update(const std::function<bool(HeartbeatLog* log)>& change) const;
 
+  // From now on, lock waits end at `deadline` at the latest (a shutdown that must not wait a
+  // full lock wait per pending operation). Any thread may call it.
+  void LimitLockWaitsUntil(std::chrono::steady_clock::time_point deadline);
+
   // The file's path; empty when no folder could be found.
   const NativeString& file_path() const { return file_path_; }
 
@@ -83,9 +101,12 @@ class HeartbeatStorage {
  private:
   // The steps of the operations, run while the lock is held.
   bool LoadLocked(HeartbeatLog* log) const;
-  bool SaveLocked(const std::vector<uint8_t>& bytes) const;
-  // Moves a file that does not verify out of the way; false (logged) when it cannot.
+  bool SaveLocked(const HeartbeatLog& log, const FileLock& lock) const;
+  // Moves a file that does not verify out of the way, beside the copies kept before; false
+  // (logged) when it cannot.
   bool KeepDamagedFile() const;
+  // Removes the oldest damaged copies beyond `kDamagedCopiesKept` (logged).
+  void RemoveOldDamagedCopies() const;
   // Writes `bytes` to a new temporary file; empty (logged) when that fails.
   NativeString WriteTemporaryFile(const std::vector<uint8_t>& bytes) const;
   bool SaveInPlace(const std::vector<uint8_t>& bytes) const;
@@ -98,6 +119,8 @@ class HeartbeatStorage {
 
   NativeString file_path_;
   const LoggerBase* logger_;
+  // Steady-clock milliseconds at which lock waits end; 0: no limit but their own.
+  std::atomic<int64_t> lock_deadline_ms_{0};
 };
 
 }  // namespace firebase

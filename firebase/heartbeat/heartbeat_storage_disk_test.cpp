@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -201,6 +202,62 @@ TEST_F(HeartbeatStorageDiskTest, ThingsPlantedAtTemporaryNamesAreNeitherFollowed
   EXPECT_FALSE(fs::exists(elsewhere.path() / "nowhere"));
   EXPECT_EQ(TemporaryFilesIn(folder), std::vector<std::string>{name + ".tmp-folder"});
   EXPECT_TRUE(Errors().empty());
+}
+
+// A fresh folder that cannot be written, without the lock file yet: the failure names the lock
+// file that could not be made, and why.
+TEST_F(HeartbeatStorageDiskTest, LockFileThatCannotBeMadeIsNamedWithTheReason) {
+  ScopedTmpfs disk("size=4m");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs of our own: " << disk.error();
+  ScopedAppDataFolder app_data(disk.path());
+  HeartbeatStorage storage(kKey, logger_);
+  const fs::path file = FolderIn(app_data) / HeartbeatStorage::FileNameForKey(kKey);
+  ASSERT_TRUE(fs::exists(file));
+  ASSERT_FALSE(fs::exists(file.string() + ".lock"));
+  ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
+  HeartbeatLog log;
+  EXPECT_FALSE(storage.Load(&log));
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Unable to lock '" + file.string() +
+                                               ".lock': Read-only file system."});
+}
+
+// A save goes through a new file: it must not open the history to other users (0600 stays
+// 0600), nor give it to whoever saved last (the superuser saving a user's file); and the fresh
+// file that follows a damaged one is as closed as that one was.
+TEST_F(HeartbeatStorageDiskTest, SavesKeepTheFilesPermissionsAndOwner) {
+  ScopedAppDataFolder app_data;
+  HeartbeatStorage storage(kKey, logger_);
+  const fs::path file = FolderIn(app_data) / HeartbeatStorage::FileNameForKey(kKey);
+  const bool superuser = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ASSERT_TRUE(storage.Save(History(3)));
+    fs::permissions(file, mode);
+    if (superuser) {
+      ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_TRUE(storage.Save(History(4)));
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+    struct stat status;
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    if (superuser) {
+      EXPECT_EQ(status.st_uid, kNobody);
+      EXPECT_EQ(status.st_gid, kNobody);
+    }
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged";
+    HeartbeatLog log;
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(fs::status(file).permissions(), mode) << "the fresh file after a damaged one";
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    if (superuser) {
+      EXPECT_EQ(status.st_uid, kNobody);
+    }
+  }
+  EXPECT_EQ(Errors().size(), 2u) << "only the two damaged files";
 }
 
 TEST(SharedFileTest, CreateNewFileRefusesAnythingAlreadyThere) {

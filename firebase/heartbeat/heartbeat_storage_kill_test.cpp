@@ -29,8 +29,8 @@
 #include <thread>
 
 #include "firebase/core/logger.h"
-#include "firebase/heartbeat/heartbeat_kill_records.h"
 #include "firebase/heartbeat/heartbeat_storage.h"
+#include "firebase/heartbeat/test_programs/heartbeat_kill_records.h"
 #include "testing/app_data_folder.h"
 #include "testing/temp_dir.h"
 

@@ -3,11 +3,14 @@
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,8 +61,23 @@ class HeartbeatStorageTest : public ::testing::Test {
   std::string Utf8FileOf(const std::string& key) const {
     return app_data_.Utf8Path() + "/firebase-heartbeat/" + HeartbeatStorage::FileNameForKey(key);
   }
+  // The copies of damaged files kept beside the file of `key`, in name order.
+  std::vector<fs::path> DamagedCopiesOf(const std::string& key) const {
+    const std::string prefix = HeartbeatStorage::FileNameForKey(key) + ".damaged";
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+      if (entry.path().filename().u8string().rfind(prefix, 0) == 0) {
+        copies.push_back(entry.path());
+      }
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+  }
+  // The one copy of a damaged file kept beside the file of `key`; empty when there is none.
   fs::path DamagedOf(const std::string& key) const {
-    return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key) + ".damaged");
+    const std::vector<fs::path> copies = DamagedCopiesOf(key);
+    EXPECT_LE(copies.size(), 1u);
+    return copies.empty() ? fs::path() : copies.back();
   }
   fs::path TemporaryOf(const std::string& key) const {
     return Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(key) + ".tmp");
@@ -206,18 +224,25 @@ TEST_F(HeartbeatStorageTest, ContentThatIsNotABufferIsKeptAsideAndANewHistoryBeg
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();
+    for (const fs::path& copy : DamagedCopiesOf(".app")) fs::remove(copy);
     WriteBytes(FileOf(".app"), c.bytes);
     HeartbeatLog log = TwoAgents();
     ASSERT_TRUE(storage.Load(&log));
     EXPECT_EQ(log, HeartbeatLog());
-    EXPECT_EQ(ReadBytes(DamagedOf(".app")), c.bytes);
+    const fs::path aside = DamagedOf(".app");
+    EXPECT_EQ(ReadBytes(aside), c.bytes);
+    EXPECT_TRUE(std::regex_match(aside.filename().u8string(),
+                                 std::regex(R"(heartbeats-app\.damaged-\d{8}T\d{6}Z)")))
+        << aside;
     EXPECT_EQ(ReadBytes(FileOf(".app")), "");
     EXPECT_EQ(Errors(), std::vector<std::string>{"'" + path + "' is damaged; it was kept as '" +
-                                                 path + ".damaged' and a new history begins."});
+                                                 app_data_.Utf8Path() + "/firebase-heartbeat/" +
+                                                 aside.filename().u8string() +
+                                                 "' and a new history begins."});
     ASSERT_TRUE(storage.Save(TwoAgents()));
     ASSERT_TRUE(storage.Load(&log));
     EXPECT_EQ(log, TwoAgents());
-    EXPECT_EQ(ReadBytes(DamagedOf(".app")), c.bytes) << "a save leaves the damaged copy alone";
+    EXPECT_EQ(ReadBytes(aside), c.bytes) << "a save leaves the damaged copy alone";
   }
 }
 
@@ -227,22 +252,114 @@ TEST_F(HeartbeatStorageTest, EmptyFileIsAnEmptyHistory) {
   HeartbeatLog log = TwoAgents();
   ASSERT_TRUE(storage.Load(&log));
   EXPECT_EQ(log, HeartbeatLog());
-  EXPECT_FALSE(fs::exists(DamagedOf(".app")));
+  EXPECT_TRUE(DamagedCopiesOf(".app").empty());
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(HeartbeatStorageTest, FileLargerThanTheLimitIsRefused) {
+// No build writes more than it reads; a file over the limit would block every later
+// recording, so it is kept aside like a damaged one.
+TEST_F(HeartbeatStorageTest, FileLargerThanTheLimitIsKeptAsideAndANewHistoryBegins) {
   HeartbeatStorage storage(".app", logger_);
   std::string big = AsText(EncodeHeartbeatLog(TwoAgents()));
   big.resize(512001, '\0');  // Verifies as a buffer; only its size is wrong.
   WriteBytes(FileOf(".app"), big);
   HeartbeatLog log = TwoAgents();
-  log.heartbeats.erase(log.heartbeats.begin());
-  const HeartbeatLog before = log;
-  EXPECT_FALSE(storage.Load(&log));
-  EXPECT_EQ(log, before);
-  EXPECT_EQ(Errors(),
-            std::vector<std::string>{"'" + Utf8FileOf(".app") + "' is too large to read."});
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, HeartbeatLog());
+  EXPECT_EQ(ReadBytes(DamagedOf(".app")), big);
+  const std::vector<std::string> errors = Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "'" + Utf8FileOf(".app") + "' is too large to read.");
+  EXPECT_EQ(errors[1].find("'" + Utf8FileOf(".app") + "' is damaged; it was kept as"), 0u);
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+}
+
+// Damage that comes again (a failing disk, a tool that keeps writing the file) must not cost
+// the copy of an earlier, larger history: the newest three copies stay, each whole, and the
+// one that goes is named in the log.
+TEST_F(HeartbeatStorageTest, EachDamagedFileGetsACopyOfItsOwnAndTheThreeNewestStay) {
+  HeartbeatStorage storage(".app", logger_);
+  // An older build's copy, then four damaged files in turn: two years of history first.
+  WriteBytes(Folder() / "heartbeats-app.damaged", "kept by an older build");
+  std::vector<std::string> damaged;
+  for (int round = 0; round < 4; ++round) {
+    HeartbeatLog history;
+    for (int day = 0; day < (round == 0 ? 730 : 5); ++day) {
+      history.heartbeats["agent/" + std::to_string(day % 30)].push_back(std::to_string(day));
+    }
+    std::string bytes = AsText(EncodeHeartbeatLog(history));
+    bytes[0] = '\x7f';  // The root offset points past the end.
+    damaged.push_back(bytes);
+    WriteBytes(FileOf(".app"), bytes);
+    HeartbeatLog log;
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, HeartbeatLog());
+    if (round == 0) {
+      const std::vector<fs::path> copies = DamagedCopiesOf(".app");
+      ASSERT_EQ(copies.size(), 2u);
+      EXPECT_EQ(ReadBytes(copies[0]), "kept by an older build");
+      EXPECT_EQ(ReadBytes(copies[1]), damaged[0]) << "the two-year history is kept";
+    }
+  }
+  std::vector<std::string> kept;
+  for (const fs::path& copy : DamagedCopiesOf(".app")) kept.push_back(ReadBytes(copy));
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> newest(damaged.begin() + 1, damaged.end());
+  std::sort(newest.begin(), newest.end());
+  EXPECT_EQ(kept, newest);
+  std::vector<std::string> removed;
+  for (const std::string& warning : log_.Texts(kLogLevelWarning)) {
+    if (warning.find("the oldest of the damaged copies") != std::string::npos) {
+      removed.push_back(warning);
+    }
+  }
+  EXPECT_EQ(removed.size(), 2u) << "each copy that goes is logged";
+}
+
+// A file an older build grew past what is written now (many user agents, one a day) shrinks
+// at the next save to the newest user agents, still readable by every build.
+TEST_F(HeartbeatStorageTest, SaveLeavesOutTheUserAgentsSeenLeastRecentlyToStayWellUnderTheLimit) {
+  HeartbeatLog grown;
+  for (int day = 0; day < 400; ++day) {
+    char date[32];
+    std::snprintf(date, sizeof(date), "2024-%05d", day);
+    std::string agent = "agent-" + std::to_string(day) + "/";
+    agent.resize(1000, static_cast<char>('a' + day % 26));
+    grown.heartbeats[agent] = {date};
+    grown.last_logged_date = date;
+  }
+  HeartbeatStorage storage(".app", logger_);
+  ASSERT_TRUE(storage.Save(grown));
+  const auto size = fs::file_size(FileOf(".app"));
+  EXPECT_LE(size, static_cast<uintmax_t>(HeartbeatStorage::kMaxFileSize / 2)) << size;
+  HeartbeatLog log;
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log.last_logged_date, grown.last_logged_date);
+  ASSERT_GT(log.heartbeats.size(), 50u);
+  ASSERT_LT(log.heartbeats.size(), grown.heartbeats.size());
+  // Exactly the newest ones: every agent kept is newer than every agent left out.
+  std::string oldest_kept = "9";
+  for (const auto& [agent, dates] : log.heartbeats) {
+    EXPECT_EQ(dates, grown.heartbeats.at(agent));
+    oldest_kept = std::min(oldest_kept, dates.back());
+  }
+  std::string newest_left_out;
+  for (const auto& [agent, dates] : grown.heartbeats) {
+    if (log.heartbeats.count(agent) == 0) {
+      EXPECT_LT(dates.back(), oldest_kept);
+      if (newest_left_out.empty() || grown.heartbeats.at(newest_left_out).back() < dates.back()) {
+        newest_left_out = agent;
+      }
+    }
+  }
+  // And no more than needed: the newest agent left out would not have fitted.
+  HeartbeatLog one_more = log;
+  one_more.heartbeats[newest_left_out] = grown.heartbeats.at(newest_left_out);
+  EXPECT_GT(static_cast<int64_t>(EncodeHeartbeatLog(one_more).size()),
+            HeartbeatStorage::kMaxWrittenSize);
+  EXPECT_EQ(log_.Texts(kLogLevelWarning).size(), 1u);
 }
 
 // Buffers that this code never writes but that verify: the missing parts read as empty.
@@ -318,12 +435,16 @@ TEST_F(HeartbeatStorageTest, DirectoryInPlaceOfTheFileFailsEveryOperation) {
   HeartbeatLog log;
   EXPECT_FALSE(storage.Load(&log));
   EXPECT_FALSE(storage.Save(TwoAgents()));
+  // Each with the system's reason (which words it uses is the system's affair).
   const std::string path = Utf8FileOf(".app");
-  EXPECT_EQ(Errors(), (std::vector<std::string>{
-                          "Unable to open '" + path + "'.",
-                          "Unable to open '" + path + "' for reading.",
-                          "Unable to open '" + path + "' for writing.",
-                      }));
+  const std::vector<std::string> errors = Errors();
+  ASSERT_EQ(errors.size(), 3u);
+  const char* const operations[] = {"", " for reading", " for writing"};
+  for (size_t i = 0; i < errors.size(); ++i) {
+    const std::string start = "Unable to open '" + path + "'" + operations[i] + ": ";
+    EXPECT_EQ(errors[i].compare(0, start.size(), start), 0) << errors[i];
+    EXPECT_GT(errors[i].size(), start.size() + 2) << errors[i];
+  }
   EXPECT_TRUE(fs::is_directory(FileOf(".app")));
   EXPECT_FALSE(fs::exists(TemporaryOf(".app")));
 }

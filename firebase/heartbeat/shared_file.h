@@ -33,9 +33,16 @@ namespace firebase {
 // Puts the file `source` in the place of `target` in one step: afterwards `target` is either
 // the old file or the whole new one, even after a crash (and, for a `source` flushed to disk,
 // after a power loss). False, with both files left as they were, when the system refuses (on
-// Windows when another process holds `target` open without delete sharing).
+// Windows when another process holds `target` open without delete sharing for longer than the
+// 150 ms or so that a refused replace is tried again for).
 [[nodiscard]] bool ReplaceFileAtomically(const NativeString& source, const NativeString& target,
                                          std::string* error);
+
+// Gives the new file `file` the permission bits of the file at `model` (and, where the
+// system lets this process, its owner and group), so that a file rewritten through a new one
+// stays as open, or as closed, to others as it was. Nothing happens when `model` is missing.
+// On Windows a new file already takes the access rules of its folder, as the old one did.
+void TakePermissionsOf(const NativeString& model, std::FILE* file);
 
 // Removes the file at `path` if it can; nothing happens otherwise.
 void RemoveFile(const NativeString& path);

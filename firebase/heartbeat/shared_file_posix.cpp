@@ -96,6 +96,19 @@ bool ReplaceFileAtomically(const NativeString& source, const NativeString& targe
   return false;
 }
 
+void TakePermissionsOf(const NativeString& model, std::FILE* file) {
+  struct stat old_status;
+  struct stat new_status;
+  const int descriptor = fileno(file);
+  if (stat(model.c_str(), &old_status) != 0 || fstat(descriptor, &new_status) != 0) return;
+  // Without the set-id bits: a copy of a data file never needs them.
+  static_cast<void>(fchmod(descriptor, old_status.st_mode & 0777));
+  if (old_status.st_uid != new_status.st_uid || old_status.st_gid != new_status.st_gid) {
+    // Only the superuser may give a file away; anyone else keeps what the system made.
+    static_cast<void>(fchown(descriptor, old_status.st_uid, old_status.st_gid));
+  }
+}
+
 void RemoveFile(const NativeString& path) { unlink(path.c_str()); }
 
 std::string ErrnoText() { return std::generic_category().message(errno); }

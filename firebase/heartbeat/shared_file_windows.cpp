@@ -53,12 +53,33 @@ bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fi
 
 bool ReplaceFileAtomically(const NativeString& source, const NativeString& target,
                            std::string* error) {
+  // A virus scanner, an indexer or a backup tool that opens the file without delete sharing
+  // makes the replace fail for a few milliseconds: worth waiting for, up to 150 ms in all,
+  // before the caller turns to something less safe.
+  constexpr DWORD kBackOffMilliseconds[] = {1, 2, 5, 10, 20, 40, 72};
+  for (const DWORD back_off : kBackOffMilliseconds) {
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) {
+      *error = base::SystemErrorText(code);
+      return false;
+    }
+    Sleep(back_off);
+  }
   if (MoveFileExW(source.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
   *error = base::SystemErrorText();
   return false;
+}
+
+void TakePermissionsOf(const NativeString&, std::FILE*) {
+  // CreateFileW without security attributes gives the file its folder's inherited access
+  // rules, which the old file had too: nothing to copy.
 }
 
 void RemoveFile(const NativeString& path) { DeleteFileW(path.c_str()); }

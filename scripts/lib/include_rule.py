@@ -61,7 +61,8 @@ def folder_of(path):
 
 def is_test(path):
     name = path.rsplit("/", 1)[-1]
-    return name.endswith("_test.cpp") or "_child." in name or name.endswith("_probe.cpp")
+    return (name.endswith("_test.cpp") or "_child." in name or name.endswith("_probe.cpp")
+            or "/test_programs/" in path)
 
 
 def main(files):

@@ -15,8 +15,8 @@
 
 #include "firebase/core/log.h"
 #include "firebase/core/logger.h"
-#include "firebase/heartbeat/heartbeat_kill_records.h"
 #include "firebase/heartbeat/heartbeat_storage.h"
+#include "firebase/heartbeat/test_programs/heartbeat_kill_records.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
