@@ -358,7 +358,8 @@ bool InstallCrashHandler(const std::filesystem::path& folder, const char* versio
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   TrimReportFolder(folder, kReportsKept - 1);
-  std::wstring nt_folder = L"\\??\\" + std::filesystem::absolute(folder, error).wstring();
+  std::wstring nt_folder =
+      L"\\??\\" + std::filesystem::absolute(folder, error).make_preferred().wstring();
   if (nt_folder.back() != L'\\') nt_folder += L'\\';
   if (nt_folder.size() + kStemLength + 8 > kPathLength) return false;
   std::copy(nt_folder.begin(), nt_folder.end(), g_state.nt_folder);
