@@ -24,9 +24,10 @@ std::filesystem::path DefaultReportFolder();
 // one of the kExitCode values of crash_report.h). See crash_handler_windows.cpp for what it
 // does and does not do in a broken process.
 //
-// Everything the handler needs is made here: the folder (created; older reports trimmed so that
-// at most kReportsKept remain after a crash), the file paths, the buffers, and a thread of its
-// own that writes the report while the crashing thread waits. `version` and `log` (may be null)
+// Everything the handler needs is made here: the file paths, the buffers, and a thread of its
+// own that writes the report while the crashing thread waits; older reports are trimmed so that
+// at most kReportsKept remain after a crash. The folder itself is made by the first crash (its
+// last component only), so that a program that never crashes leaves nothing behind. `version` and `log` (may be null)
 // must live for the rest of the process. Call once, on the main thread, before any other thread
 // runs; returns false, installing nothing, when the writer thread cannot be made.
 bool InstallCrashHandler(const std::filesystem::path& folder, const char* version,

@@ -255,15 +255,9 @@ size_t WalkStack() {
   return count;
 }
 
-// Creates `stem` + `extension` in the reports folder; null when it cannot.
-HANDLE CreateReportFile(const char* stem, const wchar_t* extension) {
-  size_t length = g_state.nt_folder_length;
-  std::memcpy(g_state.path, g_state.nt_folder, length * sizeof(wchar_t));
-  for (const char* c = stem; *c != '\0' && length < kPathLength - 8; ++c)
-    g_state.path[length++] = *c;
-  for (const wchar_t* c = extension; *c != L'\0' && length < kPathLength - 1; ++c) {
-    g_state.path[length++] = *c;
-  }
+// Opens the NT path of `length` units in g_state.path, creating it as `options` say; null when
+// it cannot.
+HANDLE OpenPath(size_t length, ACCESS_MASK access, ULONG disposition, ULONG options) {
   UNICODE_STRING name;
   name.Buffer = g_state.path;
   name.Length = static_cast<USHORT>(length * sizeof(wchar_t));
@@ -271,12 +265,33 @@ HANDLE CreateReportFile(const char* stem, const wchar_t* extension) {
   OBJECT_ATTRIBUTES attributes;
   InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
   IO_STATUS_BLOCK io = {};
-  HANDLE file = nullptr;
-  NTSTATUS status =
-      ::NtCreateFile(&file, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
-                     FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, FILE_CREATE,
-                     FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-  return NT_SUCCESS(status) ? file : nullptr;
+  HANDLE handle = nullptr;
+  NTSTATUS status = ::NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
+                                   FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  return NT_SUCCESS(status) ? handle : nullptr;
+}
+
+// Makes the reports folder (its last component) unless it is there: only a crash leaves it.
+void CreateReportFolder() {
+  size_t length = g_state.nt_folder_length - 1;  // Without the closing separator.
+  std::memcpy(g_state.path, g_state.nt_folder, length * sizeof(wchar_t));
+  if (HANDLE folder = OpenPath(length, FILE_LIST_DIRECTORY, FILE_OPEN_IF, FILE_DIRECTORY_FILE)) {
+    ::CloseHandle(folder);
+  }
+}
+
+// Creates `stem` + `extension` in the reports folder; null when it cannot.
+HANDLE CreateReportFile(const char* stem, const wchar_t* extension) {
+  size_t length = g_state.nt_folder_length;
+  std::memcpy(g_state.path, g_state.nt_folder, length * sizeof(wchar_t));
+  for (const char* c = stem; *c != '\0' && length < kPathLength - 8; ++c) {
+    g_state.path[length++] = *c;
+  }
+  for (const wchar_t* c = extension; *c != L'\0' && length < kPathLength - 1; ++c) {
+    g_state.path[length++] = *c;
+  }
+  return OpenPath(length, GENERIC_READ | GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE);
 }
 
 void WriteDump(HANDLE file) {
@@ -322,6 +337,7 @@ void WriteReport() {
   ReportWriter report(g_state.report, sizeof(g_state.report));
   FormatCrashReport(facts, &report);
 
+  CreateReportFolder();
   if (HANDLE text = CreateReportFile(g_state.stem, L".txt")) {
     DWORD written = 0;
     ::WriteFile(text, report.text(), static_cast<DWORD>(report.size()), &written, nullptr);
@@ -356,7 +372,6 @@ std::filesystem::path DefaultReportFolder() {
 bool InstallCrashHandler(const std::filesystem::path& folder, const char* version,
                          const LogRing* log) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
   TrimReportFolder(folder, kReportsKept - 1);
   std::wstring nt_folder =
       L"\\??\\" + std::filesystem::absolute(folder, error).make_preferred().wstring();
