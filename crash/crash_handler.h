@@ -27,9 +27,9 @@ std::filesystem::path DefaultReportFolder();
 // Everything the handler needs is made here: the file paths, the buffers, and a thread of its
 // own that writes the report while the crashing thread waits; older reports are trimmed so that
 // at most kReportsKept remain after a crash. The folder itself is made by the first crash (its
-// last component only), so that a program that never crashes leaves nothing behind. `version` and `log` (may be null)
-// must live for the rest of the process. Call once, on the main thread, before any other thread
-// runs; returns false, installing nothing, when the writer thread cannot be made.
+// last component only), so that a program that never crashes leaves nothing behind. `version` and
+// `log` (may be null) must live for the rest of the process. Call once, on the main thread, before
+// any other thread runs; returns false, installing nothing, when the writer thread cannot be made.
 bool InstallCrashHandler(const std::filesystem::path& folder, const char* version,
                          const LogRing* log);
 

@@ -95,6 +95,7 @@ TEST(CrashHandlerTest, EachKindOfCrashEndsWithItsCodeAndLeavesAReportAndADump) {
   const char* kWarning = "WARNING: crash probe about to crash: ";
   const Case cases[] = {{"null", 0xC0000005, kWarning},
                         {"throw-through-c", kExitCodeTerminate, kWarning},
+                        {"escape", kExitCodeTerminate, kWarning},
                         {"pure-virtual", 0xC0000005, kWarning},
                         {"check", kExitCodeAbort, "ASSERT: apps == 1"}};
   // All at once: each waits for its minidump, which under Wine takes seconds.

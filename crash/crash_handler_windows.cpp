@@ -57,7 +57,7 @@ constexpr size_t kPathLength = 2048;  // UTF-16 units of an NT path, stem and ex
 constexpr size_t kStemLength = 64;
 // How long the crashing thread waits for the writer before it ends the process regardless.
 constexpr DWORD kWriterPatienceMs = 30000;
-constexpr SIZE_T kWriterStackSize = 256 * 1024;
+constexpr SIZE_T kWriterStackSize = SIZE_T{256} * 1024;
 
 using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
                                                 PMINIDUMP_EXCEPTION_INFORMATION,

@@ -5,9 +5,9 @@
 //   crash_probe KIND FOLDER
 //
 // KIND: null (an access violation), throw-through-c (a C++ exception that reaches a function
-// of a C interface), pure-virtual (a pure virtual call), check (a failed internal check),
-// two-threads (a second thread crashes while the first thread's crash is being reported),
-// none (no crash: the process returns 0).
+// of a C interface), escape (a C++ exception that no frame catches), pure-virtual (a pure virtual
+// call), check (a failed internal check), two-threads (a second thread crashes while the first
+// thread's crash is being reported), none (no crash: the process returns 0).
 
 #include <cstdio>
 #include <cstring>
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     CrashProbeNullDereference();
   } else if (kind == "throw-through-c") {
     CrashProbeCEntry();
+  } else if (kind == "escape") {
+    CrashProbeThrow();
   } else if (kind == "pure-virtual") {
     CrashProbeCircle circle;
     circle.Draw();

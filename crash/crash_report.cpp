@@ -1,6 +1,7 @@
 #include "crash/crash_report.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <system_error>
@@ -129,7 +130,7 @@ void TrimReportFolder(const std::filesystem::path& folder, size_t keep) {
     stems.insert(name.substr(0, name.find('.')));
   }
   if (stems.size() <= keep) return;
-  size_t excess = stems.size() - keep;
+  auto excess = static_cast<std::ptrdiff_t>(stems.size() - keep);
   std::set<std::string> doomed(stems.begin(), std::next(stems.begin(), excess));
   std::vector<fs::path> files;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
