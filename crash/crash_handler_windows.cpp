@@ -216,7 +216,7 @@ size_t GatherModules() {
     module.size = info.SizeOfImage;
     wchar_t name[sizeof(module.name)];
     DWORD length =
-        ::K32GetModuleBaseNameW(process, g_state.module_handles[i], name, sizeof(module.name) / 2);
+        ::K32GetModuleBaseNameW(process, g_state.module_handles[i], name, std::size(name));
     ::WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), module.name,
                           sizeof(module.name) - 1, nullptr, nullptr);
     ReadImageIdentity(static_cast<const char*>(info.lpBaseOfDll), &module);
@@ -300,6 +300,12 @@ void WriteDump(HANDLE file) {
   auto write_dump = reinterpret_cast<MiniDumpWriteDumpFunction>(
       reinterpret_cast<void (*)()>(::GetProcAddress(dbghelp, "MiniDumpWriteDump")));
   if (write_dump == nullptr) return;
+  // Symbols are no part of a minidump; a dbghelp that loads them when it looks at the process
+  // (Wine's: seconds for a program with its debug information) loads them on demand instead.
+  using SymSetOptionsFunction = DWORD(WINAPI*)(DWORD);
+  auto set_options = reinterpret_cast<SymSetOptionsFunction>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(dbghelp, "SymSetOptions")));
+  if (set_options != nullptr) set_options(SYMOPT_DEFERRED_LOADS);
   MINIDUMP_EXCEPTION_INFORMATION exception = {};
   exception.ThreadId = g_state.thread_id;
   exception.ExceptionPointers = &g_state.pointers;

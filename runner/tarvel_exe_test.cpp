@@ -239,16 +239,17 @@ TEST(TarvelExeTest, ACrashLeavesAReportAndTheHeartbeatFileWhole) {
       temp.path().wstring());
   ASSERT_TRUE(tarvel.started());
 
+  // Read once it is there and not held by a save (which may keep others from reading it).
   std::optional<fs::path> heartbeat;
+  std::string stored;
   ASSERT_TRUE(WaitUntil(
       [&] {
         heartbeat = HeartbeatFile(app_data.path());
-        return heartbeat.has_value() || !tarvel.Running();
+        if (heartbeat.has_value()) stored = ReadText(*heartbeat);
+        return !stored.empty() || !tarvel.Running();
       },
       kPatience));
-  ASSERT_TRUE(heartbeat.has_value()) << tarvel.Output();
-  std::string stored = ReadText(*heartbeat);
-  ASSERT_FALSE(stored.empty());
+  ASSERT_FALSE(stored.empty()) << tarvel.Output();
 
   std::ofstream(trigger).put('!');
   std::optional<DWORD> code = tarvel.Wait(kPatience);
@@ -266,7 +267,9 @@ TEST(TarvelExeTest, ACrashLeavesAReportAndTheHeartbeatFileWhole) {
   for (const char* expected :
        {"\nVersion: 1.0.22+42\n", "\nException: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x",
         "\n  #0 app.so+0x", " Tarvel.exe stamp 0x", " app.so stamp 0x",
-        " flutter_windows.dll stamp 0x"}) {
+        " flutter_windows.dll stamp 0x",
+        // A name longer than 32 characters, whole.
+        " desktop_webview_window_plugin.dll stamp 0x"}) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
   }
   fs::remove_all(reports, error);
