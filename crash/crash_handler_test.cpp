@@ -93,11 +93,13 @@ TEST(CrashHandlerTest, EachKindOfCrashEndsWithItsCodeAndLeavesAReportAndADump) {
     const char* last_log_line;
   };
   const char* kWarning = "WARNING: crash probe about to crash: ";
-  const Case cases[] = {{"null", 0xC0000005, kWarning},
-                        {"throw-through-c", kExitCodeTerminate, kWarning},
-                        {"escape", kExitCodeTerminate, kWarning},
-                        {"pure-virtual", 0xC0000005, kWarning},
-                        {"check", kExitCodeAbort, "ASSERT: apps == 1"}};
+  const Case cases[] = {
+      {"null", 0xC0000005, kWarning},
+      {"throw-through-c", kExitCodeTerminate, kWarning},
+      {"escape", kExitCodeTerminate, kWarning},
+      {"pure-virtual", 0xC0000005, kWarning},
+      {"check", kExitCodeAbort, "ASSERT: apps == 1"},
+  };
   // All at once: each waits for its minidump, which under Wine takes seconds.
   std::vector<std::unique_ptr<TempDir>> folders;
   std::vector<std::unique_ptr<ChildProcess>> probes;
@@ -149,15 +151,30 @@ TEST(CrashHandlerTest, WithoutACrashNothingIsWrittenAndTheExitCodeStays) {
   EXPECT_TRUE(Files(temp.path(), ".dmp").empty());
 }
 
-TEST(CrashHandlerTest, AnUnwritableFolderStillEndsTheProcessWithItsCode) {
+TEST(CrashHandlerTest, WhenTheReportCannotBeWrittenTheProcessStillEndsWithItsCodeAtOnce) {
   TempDir temp;
   // A folder below a file can be neither made nor written.
   temp.WriteFile("file", "not a folder");
+  struct Case {
+    const char* name;
+    const char* kind;
+    fs::path folder;
+  };
+  const Case cases[] = {
+      {"unwritable folder", "null", temp.path() / "file" / "reports"},
+      {"a crash inside the handler", "broken-handler", temp.path() / "broken"},
+  };
   auto started = std::chrono::steady_clock::now();
-  ProbeRun run = RunProbe("null", temp.path() / "file" / "reports");
-  ASSERT_TRUE(run.exit_code.has_value()) << "the probe hangs";
-  EXPECT_EQ(Hex8(*run.exit_code), Hex8(0xC0000005)) << run.output;
-  // Not the handler's patience running out: it gave up at once.
+  std::vector<std::unique_ptr<ChildProcess>> probes;
+  for (const Case& c : cases) probes.push_back(StartProbe(c.kind, c.folder));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::optional<DWORD> exit_code = probes[i]->Wait(kPatience);
+    ASSERT_TRUE(exit_code.has_value()) << "the probe hangs";
+    EXPECT_EQ(Hex8(*exit_code), Hex8(0xC0000005)) << probes[i]->Output();
+    EXPECT_TRUE(Files(cases[i].folder, ".txt").empty());
+  }
+  // Not the crashing thread's patience running out (30 seconds): the handler gave up at once.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
 }
 

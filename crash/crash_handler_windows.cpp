@@ -58,6 +58,7 @@ constexpr size_t kStemLength = 64;
 // How long the crashing thread waits for the writer before it ends the process regardless.
 constexpr DWORD kWriterPatienceMs = 30000;
 constexpr SIZE_T kWriterStackSize = SIZE_T{256} * 1024;
+constexpr ULONG kStackGuarantee = 64 * 1024;
 
 using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
                                                 PMINIDUMP_EXCEPTION_INFORMATION,
@@ -402,6 +403,10 @@ bool InstallCrashHandler(const std::filesystem::path& folder, const char* versio
   if (writer == nullptr) return false;
   ::CloseHandle(writer);
 
+  // Room on the main thread's stack for the filter after a stack overflow, where the system
+  // otherwise leaves it a page or so; the writer has a stack of its own.
+  ULONG stack_guarantee = kStackGuarantee;
+  ::SetThreadStackGuarantee(&stack_guarantee);
   ::SetUnhandledExceptionFilter(&OnUnhandledException);
   std::signal(SIGABRT, &OnAbortSignal);
   std::set_terminate(&OnTerminate);

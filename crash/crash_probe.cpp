@@ -9,6 +9,7 @@
 // call), check (a failed internal check), two-threads (a second thread crashes while the first
 // thread's crash is being reported), none (no crash: the process returns 0).
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,13 +78,16 @@ int main(int argc, char** argv) {
   std::string kind = argv[1];
   std::filesystem::path folder = std::filesystem::u8path(argv[2]);
   crash::InstallLogRing(&g_log_ring);
-  if (!crash::InstallCrashHandler(folder, "probe-1.2.3", &g_log_ring)) return 3;
+  const crash::LogRing* ring = &g_log_ring;
+  // An address where nothing is mapped.
+  if (kind == "broken-handler") ring = reinterpret_cast<const crash::LogRing*>(uintptr_t{16});
+  if (!crash::InstallCrashHandler(folder, "probe-1.2.3", ring)) return 3;
 
   // More lines than the ring keeps: the report has the last of them.
   for (int i = 0; i < 80; ++i) firebase::LogInfo("crash probe line %d", i);
   firebase::LogWarning("crash probe about to crash: %s", kind.c_str());
 
-  if (kind == "null") {
+  if (kind == "null" || kind == "broken-handler") {
     CrashProbeNullDereference();
   } else if (kind == "throw-through-c") {
     CrashProbeCEntry();
