@@ -145,10 +145,10 @@ TEST(CrashHandlerTest, EachKindOfCrashEndsWithItsCodeAndLeavesAReportAndADump) {
 
 TEST(CrashHandlerTest, WithoutACrashNothingIsWrittenAndTheExitCodeStays) {
   TempDir temp;
-  ProbeRun run = RunProbe("none", temp.path());
+  ProbeRun run = RunProbe("none", temp.path() / "reports");
   EXPECT_EQ(run.exit_code, std::optional<DWORD>(0));
-  EXPECT_TRUE(Files(temp.path(), ".txt").empty());
-  EXPECT_TRUE(Files(temp.path(), ".dmp").empty());
+  // Not even the folder: only a crash makes it.
+  EXPECT_FALSE(fs::exists(temp.path() / "reports"));
 }
 
 TEST(CrashHandlerTest, WhenTheReportCannotBeWrittenTheProcessStillEndsWithItsCodeAtOnce) {

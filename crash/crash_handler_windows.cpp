@@ -109,9 +109,12 @@ HandlerState g_state;
 // The handler's one way in, on the crashing thread.
 [[noreturn]] void HandleCrash(DWORD code, const CONTEXT& context, const EXCEPTION_RECORD* record) {
   DWORD self = ::GetCurrentThreadId();
-  if (self == g_state.writer_thread_id) EndProcess(g_state.code);
+  // A crash inside the handler ends the process with the first crash's code, or this one's if
+  // the first had none stored yet.
+  DWORD first_code = g_state.code != 0 ? g_state.code : code;
+  if (self == g_state.writer_thread_id) EndProcess(first_code);
   LONG owner = ::InterlockedCompareExchange(&g_state.owner_thread, static_cast<LONG>(self), 0);
-  if (owner == static_cast<LONG>(self)) EndProcess(g_state.code);
+  if (owner == static_cast<LONG>(self)) EndProcess(first_code);
   if (owner != 0) {
     // Another thread's crash is being reported; its thread ends the process.
     for (;;) ::Sleep(INFINITE);
@@ -330,6 +333,11 @@ void WriteReport() {
   facts.thread_id = g_state.thread_id;
   facts.code = g_state.code;
   facts.address = reinterpret_cast<uintptr_t>(g_state.record.ExceptionAddress);
+  if ((facts.code == EXCEPTION_ACCESS_VIOLATION || facts.code == EXCEPTION_IN_PAGE_ERROR) &&
+      g_state.record.NumberParameters >= 2) {
+    facts.access = static_cast<int>(g_state.record.ExceptionInformation[0]);
+    facts.access_address = g_state.record.ExceptionInformation[1];
+  }
   facts.modules = g_state.modules;
   facts.module_count = GatherModules();
   facts.frames = g_state.frames;

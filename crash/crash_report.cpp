@@ -66,6 +66,19 @@ void Location(const CrashFacts& facts, uint64_t address, ReportWriter* out) {
   out->Text(module->name).Char('+').Hex(address - module->base);
 }
 
+const char* AccessName(int access) {
+  switch (access) {
+    case 0:
+      return "reading";
+    case 1:
+      return "writing";
+    case 8:
+      return "executing";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 const char* ExceptionName(uint32_t code) {
@@ -92,6 +105,9 @@ void FormatCrashReport(const CrashFacts& facts, ReportWriter* out) {
   out->Text("Exception: ").Hex(facts.code, 8).Char(' ').Text(ExceptionName(facts.code));
   out->Text(" at ").Hex(facts.address).Text(" in ");
   Location(facts, facts.address, out);
+  if (const char* access = AccessName(facts.access)) {
+    out->Text(", ").Text(access).Char(' ').Hex(facts.access_address);
+  }
   out->Char('\n');
   if (facts.dump_file != nullptr) out->Text("Dump: ").Text(facts.dump_file).Char('\n');
 

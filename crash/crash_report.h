@@ -55,6 +55,10 @@ struct CrashFacts {
   uint32_t thread_id = 0;
   uint32_t code = 0;
   uint64_t address = 0;
+  // For an access violation: what the instruction tried (0 read, 1 write, 8 execute; -1 when
+  // unknown) and where.
+  int access = -1;
+  uint64_t access_address = 0;
   // The dump's file name beside the report, or null when none was prepared.
   const char* dump_file = nullptr;
   // The crashing thread's frames, innermost first: the faulting address, then return addresses.
@@ -66,7 +70,7 @@ struct CrashFacts {
 };
 
 // The text report. Its lines, which scripts/symbolize reads:
-//   "Exception: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x... in NAME+0xOFFSET"
+//   "Exception: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x... in NAME+0xOFFSET[, writing 0x0]"
 //   "  #N NAME+0xOFFSET"                          one per frame, innermost first
 //   "  0xBASE 0xSIZE NAME stamp 0xSTAMP[ debuglink FILE crc 0xCRC]"   one per module
 // and the log lines verbatim after "Last log lines (oldest first):".

@@ -121,6 +121,8 @@ TEST(CrashReportTest, SaysWhereEachFrameIsAndWhichDebugFileEachModuleNeeds) {
   facts.thread_id = 77;
   facts.code = 0xC0000005;
   facts.address = 0x140001234;
+  facts.access = 1;
+  facts.access_address = 0x10;
   facts.dump_file = "crash-20310203-040506-0000004321.dmp";
   facts.frames = frames;
   facts.frame_count = 3;
@@ -137,7 +139,8 @@ TEST(CrashReportTest, SaysWhereEachFrameIsAndWhichDebugFileEachModuleNeeds) {
            "Time (UTC): 2031-02-03 04:05:06",
            "Version: 1.0.22+42",
            "Process: 4321, thread 77",
-           "Exception: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x140001234 in Tarvel.exe+0x1234",
+           "Exception: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x140001234 in Tarvel.exe+0x1234, "
+           "writing 0x10",
            "Dump: crash-20310203-040506-0000004321.dmp",
            "  #0 Tarvel.exe+0x1234",
            "  #1 ntdll.dll+0x1000",

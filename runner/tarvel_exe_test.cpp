@@ -266,8 +266,8 @@ TEST(TarvelExeTest, ACrashLeavesAReportAndTheHeartbeatFileWhole) {
   std::string report = ReadText(texts[0]);
   for (const char* expected :
        {"\nVersion: 1.0.22+42\n", "\nException: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x",
-        "\n  #0 app.so+0x", " Tarvel.exe stamp 0x", " app.so stamp 0x",
-        " flutter_windows.dll stamp 0x",
+        " in app.so+0x", ", writing 0x0\n", "\n  #0 app.so+0x", " Tarvel.exe stamp 0x",
+        " app.so stamp 0x", " flutter_windows.dll stamp 0x",
         // A name longer than 32 characters, whole.
         " desktop_webview_window_plugin.dll stamp 0x"}) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
