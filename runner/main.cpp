@@ -1,5 +1,5 @@
-// The executable's entry: console, COM, the engine project from the data folder and the
-// command line, the one top-level window, and the message loop until it closes.
+// The executable's entry: the crash handler, console, COM, the engine project from the data folder
+// and the command line, the one top-level window, and the message loop until it closes.
 
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
@@ -11,12 +11,26 @@
 #include <utility>
 #include <vector>
 
+#include "crash/crash_handler.h"
+#include "crash/log_ring.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "runner/command_line.h"
 #include "runner/console.h"
 #include "runner/flutter_window.h"
 
+namespace {
+
+// The log's last lines for a crash report; constant-initialised, never destroyed before the end.
+crash::LogRing g_log_ring;
+
+}  // namespace
+
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+  // First of all, so that a crash anywhere after it, in the engine, a plugin or COM, leaves a
+  // report (crash/crash_handler.h).
+  crash::InstallLogRing(&g_log_ring);
+  crash::InstallCrashHandler(crash::DefaultReportFolder(), TARVEL_VERSION_TEXT, &g_log_ring);
+
   // Libraries loaded from here on come from the program's folder or the system's, never from
   // the current folder or the PATH, where anyone may have put a file of the same name.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);

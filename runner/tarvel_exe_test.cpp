@@ -208,4 +208,71 @@ TEST(TarvelExeTest, MissingPluginLibraryKeepsItFromStarting) {
   EXPECT_FALSE(shown);
 }
 
+// The heartbeat file of the app that the start-up initialises, once it is there (not its lock
+// file, nor a temporary one: those have a suffix).
+std::optional<fs::path> HeartbeatFile(const fs::path& app_data) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(app_data / "firebase-heartbeat", error)) {
+    std::string name = entry.path().filename().u8string();
+    if (name.rfind("heartbeats-", 0) == 0 && name.find('.') == std::string::npos) {
+      return entry.path();
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(TarvelExeTest, ACrashLeavesAReportAndTheHeartbeatFileWhole) {
+  testing_support::ScopedAppDataFolder app_data;
+  fs::path reports = app_data.path() / "tarvel-crash-reports";
+  std::error_code error;
+  fs::remove_all(reports, error);
+  // Today's heartbeat is saved by this run, not found from an earlier one.
+  fs::remove_all(app_data.path() / "firebase-heartbeat", error);
+  // The application, on a thread of its own, dereferences null when told.
+  BundleCopy bundle;
+  fs::copy_file(fs::u8path(TARVEL_CRASHING_APPLICATION), bundle.path() / "data" / "app.so",
+                fs::copy_options::overwrite_existing);
+  TempDir temp;
+  fs::path trigger = temp.path() / "crash-now";
+  ChildProcess tarvel(
+      CommandLine(bundle.path() / "Tarvel.exe", {L"--crash-when=" + trigger.wstring()}),
+      temp.path().wstring());
+  ASSERT_TRUE(tarvel.started());
+
+  // Read once it is there and not held by a save (which may keep others from reading it).
+  std::optional<fs::path> heartbeat;
+  std::string stored;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        heartbeat = HeartbeatFile(app_data.path());
+        if (heartbeat.has_value()) stored = ReadText(*heartbeat);
+        return !stored.empty() || !tarvel.Running();
+      },
+      kPatience));
+  ASSERT_FALSE(stored.empty()) << tarvel.Output();
+
+  std::ofstream(trigger).put('!');
+  std::optional<DWORD> code = tarvel.Wait(kPatience);
+  ASSERT_TRUE(code.has_value()) << "still running after the crash";
+  EXPECT_EQ(*code, 0xC0000005u) << tarvel.Output();
+
+  // The heartbeat file is as the last save left it.
+  EXPECT_EQ(ReadText(*heartbeat), stored);
+  std::vector<fs::path> texts;
+  for (const auto& entry : fs::directory_iterator(reports, error)) {
+    if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+  }
+  ASSERT_EQ(texts.size(), 1u);
+  std::string report = ReadText(texts[0]);
+  for (const char* expected :
+       {"\nVersion: 1.0.22+42\n", "\nException: 0xc0000005 EXCEPTION_ACCESS_VIOLATION at 0x",
+        " in app.so+0x", ", writing 0x0\n", "\n  #0 app.so+0x", " Tarvel.exe stamp 0x",
+        " app.so stamp 0x", " flutter_windows.dll stamp 0x",
+        // A name longer than 32 characters, whole.
+        " desktop_webview_window_plugin.dll stamp 0x"}) {
+    EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
+  }
+  fs::remove_all(reports, error);
+}
+
 }  // namespace

@@ -32,10 +32,11 @@ BELOW = {
         "base", "firebase/support", "firebase/core", "firebase/heartbeat", "firebase/app",
         "platform/flutter/embedder", "platform/flutter/client_wrapper",
     ],
+    "crash": ["base", "firebase/support", "firebase/core"],
     "packaging": ["base"],
     "runner": [
         "base", "platform/flutter/embedder", "platform/flutter/client_wrapper", "platform/plugins",
-        "plugins/firebase_core",
+        "plugins/firebase_core", "crash",
     ],
 }
 # Test helpers sit above every library; the tests of a folder may use them. Fuzz targets and

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# scripts/symbolize on reports of real crashes: the crash probe of the Windows build crashes in
+# each way under Wine, and the frames of its reports must come back as functions and lines.
+#
+#   scripts/symbolize_test.sh CRASH_PROBE REPORT
+#
+# CRASH_PROBE is the built crash_probe.exe (Debug: it keeps its debug information), REPORT the
+# JUnit report to write (read by scripts/test). Runs in the Wine prefix and on the display that
+# scripts/wine-run is given. Exits non-zero when a case failed.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+probe=$1
+report=$2
+objcopy=x86_64-w64-mingw32-objcopy
+source_file="$here/crash/crash_probe.cpp"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-symbolize-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The Windows path of a folder of this machine (Wine shows the root as drive Z:).
+windows_path() { echo "Z:${1//\//\\}"; }
+# line_of TEXT: the line of the probe's source that holds TEXT.
+line_of() { grep -n -F -- "$1" "$source_file" | head -n 1 | cut -d: -f1; }
+# crash PROGRAM KIND FOLDER: crashes PROGRAM in the way KIND, with its reports in FOLDER.
+crash() { "$here/scripts/wine-run" "$1" "$2" "$(windows_path "$3")" >/dev/null 2>&1; }
+# expect_line FILE PATTERN: FILE has a line that matches the extended regular expression.
+expect_line() {
+  grep -q -E -- "$2" "$1" || { echo "no line matching: $2"; cat "$1"; return 1; }
+}
+
+test_names_the_function_and_line_of_each_kind() {
+  local kind failed=0
+  # All at once: each waits for its minidump, which under Wine takes seconds.
+  for kind in null throw-through-c pure-virtual check; do
+    crash "$probe" "$kind" "$work/$kind" &
+  done
+  wait
+  declare -A expected=(
+    [null]="#0 crash_probe.exe\+0x[0-9a-f]+ in CrashProbeNullDereference at .*/crash/crash_probe.cpp:$(line_of '*target = 42;')$"
+    [throw-through-c]="#[0-9]+ crash_probe.exe\+0x[0-9a-f]+ in CrashProbeCEntry at .*/crash/crash_probe.cpp:$(line_of 'void CrashProbeCEntry()')$"
+    [pure-virtual]="#1 crash_probe.exe\+0x[0-9a-f]+ in Describe at .*/crash/crash_probe.cpp:$(line_of 'void Describe()')$"
+    [check]="#[0-9]+ crash_probe.exe\+0x[0-9a-f]+ in CrashProbeFailedCheck at .*/crash/crash_probe.cpp:$(line_of 'AssertLogged(apps == 1)')$"
+  )
+  for kind in "${!expected[@]}"; do
+    if ! "$here/scripts/symbolize" "$work/$kind"/crash-*.txt "$(dirname "$probe")" \
+      >"$work/$kind.out" 2>&1; then
+      echo "$kind: symbolize failed"
+      cat "$work/$kind.out"
+      failed=1
+      continue
+    fi
+    expect_line "$work/$kind.out" "${expected[$kind]}" || failed=1
+  done
+  return $failed
+}
+
+# The Release flavour's way: a stripped program that names its debug file, kept elsewhere.
+test_reads_a_stripped_program_through_its_debug_link() {
+  mkdir -p "$work/stripped" "$work/debug"
+  cp "$probe" "$work/stripped/crash_probe.exe"
+  "$objcopy" --only-keep-debug "$work/stripped/crash_probe.exe" "$work/debug/crash_probe.exe.debug"
+  "$objcopy" --strip-all --add-gnu-debuglink="$work/debug/crash_probe.exe.debug" \
+    "$work/stripped/crash_probe.exe"
+  crash "$work/stripped/crash_probe.exe" null "$work/stripped-reports"
+  local text
+  text=$(echo "$work/stripped-reports"/crash-*.txt)
+  expect_line "$text" "crash_probe.exe stamp 0x[0-9a-f]{8} debuglink crash_probe.exe.debug crc 0x[0-9a-f]{8}$" ||
+    return 1
+  "$here/scripts/symbolize" "$text" "$work/debug" >"$work/stripped.out" 2>&1 || {
+    cat "$work/stripped.out"
+    return 1
+  }
+  expect_line "$work/stripped.out" \
+    "#0 crash_probe.exe\+0x[0-9a-f]+ in CrashProbeNullDereference at .*/crash/crash_probe.cpp:$(line_of '*target = 42;')$"
+}
+
+# A debug file or program of another build gives another build's lines: refused in one line.
+test_refuses_another_builds_debug_information() {
+  local failed=0 text
+  text=$(echo "$work/stripped-reports"/crash-*.txt)
+  [ -f "$text" ] || { echo "no report of the stripped probe"; return 1; }
+  printf 'x' >>"$work/debug/crash_probe.exe.debug"
+  sed -E 's/(crash_probe.exe stamp 0x)[0-9a-f]{8}$/\100000001/' "$work/null"/crash-*.txt \
+    >"$work/other-build.txt"
+  local case_report case_folder
+  for case_report in "$text:$work/debug" "$work/other-build.txt:$(dirname "$probe")"; do
+    case_folder=${case_report#*:}
+    case_report=${case_report%%:*}
+    if "$here/scripts/symbolize" "$case_report" "$case_folder" >"$work/refused.out" \
+      2>"$work/refused.err"; then
+      echo "symbolize accepted another build's debug information for $case_report"
+      failed=1
+    fi
+    if [ "$(wc -l <"$work/refused.err")" -ne 1 ] || ! grep -q '^symbolize: refused: ' "$work/refused.err" ||
+      [ -s "$work/refused.out" ]; then
+      echo "not one line of refusal:"
+      cat "$work/refused.out" "$work/refused.err"
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+cases=(
+  test_names_the_function_and_line_of_each_kind
+  test_reads_a_stripped_program_through_its_debug_link
+  test_refuses_another_builds_debug_information
+)
+failures=0
+testcases=""
+xml_escape() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g'; }
+for case in "${cases[@]}"; do
+  started=$EPOCHREALTIME
+  if message=$("$case" 2>&1); then
+    outcome=""
+    echo "[       OK ] $case"
+  else
+    failures=$((failures + 1))
+    outcome="<failure message=\"$(echo "$message" | head -n 1 | xml_escape)\">$(echo "$message" |
+      xml_escape)</failure>"
+    echo "[  FAILED  ] $case"
+    echo "$message"
+  fi
+  seconds=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f", e - s }')
+  testcases+="    <testcase name=\"$case\" classname=\"Symbolize\" time=\"$seconds\">"
+  testcases+="$outcome</testcase>"$'\n'
+done
+mkdir -p "$(dirname "$report")"
+cat >"$report" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuites tests="${#cases[@]}" failures="$failures" disabled="0" errors="0" name="AllTests">
+  <testsuite name="Symbolize" tests="${#cases[@]}" failures="$failures" disabled="0" errors="0">
+$testcases  </testsuite>
+</testsuites>
+XML
+[ "$failures" -eq 0 ]
