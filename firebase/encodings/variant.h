@@ -1,6 +1,10 @@
 #ifndef FIREBASE_ENCODINGS_VARIANT_H_
 #define FIREBASE_ENCODINGS_VARIANT_H_
 
+// Errors: a typed access to the wrong kind is misuse, reported as a failed check through the
+// support log (Error, then Assert level) with a neutral result; a failed allocation raises
+// std::bad_alloc.
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
