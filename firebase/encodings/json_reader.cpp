@@ -333,10 +333,11 @@ std::pair<const char*, size_t> Describe(const char* text, size_t length,
 }
 
 // `text` with every number from `from` on that ReadNumber reads as a floating value written as
-// the shortest text of that value, padded with spaces to its old length, so that every position
-// stays where it was. RapidJSON refuses as too big a number whose exponent or integer part alone
-// passes the floating range, even where the whole is within it ("0e400", "1", 400 zeros and
-// "e-300"); spelt short, it reads them.
+// the shortest text of that value, where that is shorter, padded with spaces to its old length:
+// every position stays where it was, and at least one space ends the new number, so that it
+// cannot run on into what follows ("0e3e5" stays a number and an error). RapidJSON refuses as
+// too big a number whose exponent or integer part alone passes the floating range, even where
+// the whole is within it ("0e400", "1", 400 zeros and "e-300"); spelt short, it reads them.
 std::string SpellNumbersShort(const char* text, size_t length, size_t from) {
   std::string patched(text, length);
   char* const begin = &patched[0];
@@ -369,7 +370,7 @@ std::string SpellNumbersShort(const char* text, size_t length, size_t from) {
         spelt[spelt_size++] = '.';
         spelt[spelt_size++] = '0';
       }
-      if (spelt_size <= size) {
+      if (spelt_size < size) {
         std::memcpy(p, spelt, spelt_size);
         std::memset(p + spelt_size, ' ', size - spelt_size);
       }
