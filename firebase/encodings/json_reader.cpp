@@ -357,7 +357,9 @@ std::string SpellNumbersShort(const char* text, size_t length, size_t from) {
     const char* number_end = p;
     Variant number;
     if (ReadNumber(&number_end, end, &number) != nullptr) {
-      ++p;
+      // Not one that we read: all of it is stepped over, so that no part of it is taken for a
+      // number of its own.
+      while (p < end && std::strchr("0123456789+-.eE", *p) != nullptr) ++p;
       continue;
     }
     size_t size = static_cast<size_t>(number_end - p);

@@ -648,6 +648,7 @@ TEST(ParseJsonTextTest, ErrorsSayWhatAndWhere) {
       // Numbers are judged one by one, those around one that a double holds too.
       {R"({"a":0e400,"b":1e400})", "number beyond the floating range at byte 15"},
       {"[0e400,0e3e-4]", "',' or ']' expected at byte 10"},
+      {"[0e400,10e400]", "number beyond the floating range at byte 7"},
       {"[2e308]", "number beyond the floating range at byte 1"},
       {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
        "nested too deep at byte 64"},
