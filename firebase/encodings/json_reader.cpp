@@ -332,6 +332,25 @@ std::pair<const char*, size_t> Describe(const char* text, size_t length,
   }
 }
 
+// RapidJSON 1.1.0 takes the continuation bytes that a UTF-8 lead byte calls for before it looks
+// at them: a lead byte at the end of the text has it read up to three bytes past the terminating
+// zero. Such a text is read from a copy with zeros enough after it.
+constexpr size_t kPadding = 4;
+
+bool NeedsPadding(const char* text, size_t length) {
+  for (size_t i = length > kPadding ? length - kPadding : 0; i < length; ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+  }
+  return false;
+}
+
+// `length` bytes of `text`, then zeros.
+std::string Padded(const char* text, size_t length) {
+  std::string padded(text, length);
+  padded.append(kPadding, '\0');
+  return padded;
+}
+
 // `text` with every number from `from` on that ReadNumber reads as a floating value written as
 // the shortest text of that value, where that is shorter, padded with spaces to its old length:
 // every position stays where it was, and at least one space ends the new number, so that it
@@ -339,7 +358,7 @@ std::pair<const char*, size_t> Describe(const char* text, size_t length,
 // too big a number whose exponent or integer part alone passes the floating range, even where
 // the whole is within it ("0e400", "1", 400 zeros and "e-300"); spelt short, it reads them.
 std::string SpellNumbersShort(const char* text, size_t length, size_t from) {
-  std::string patched(text, length);
+  std::string patched = Padded(text, length);
   char* const begin = &patched[0];
   const char* const end = begin + length;
   for (char* p = begin + from; p < end;) {
@@ -393,7 +412,8 @@ Variant ParseJsonText(const char* text) {
       rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
   const size_t length = std::strlen(text);
   std::string patched;
-  const char* current = text;
+  if (NeedsPadding(text, length)) patched = Padded(text, length);
+  const char* current = patched.empty() ? text : patched.c_str();
   std::optional<size_t> patched_from;
   for (;;) {
     Utf8MarkingLoneSurrogates::marked = false;
@@ -414,7 +434,7 @@ Variant ParseJsonText(const char* text) {
       if (what == nullptr) {
         patched_from = result.Offset();
         patched = SpellNumbersShort(current, length, *patched_from);
-        current = patched.c_str();
+        current = patched.data();
         continue;
       }
       error = {what, static_cast<size_t>(pos - current)};

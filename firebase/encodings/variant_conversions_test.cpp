@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -659,6 +660,24 @@ TEST(ParseJsonTextTest, ErrorsSayWhatAndWhere) {
     EXPECT_TRUE(ParseJsonText(c.text).is_null());
     EXPECT_EQ(capture.Texts(kLogLevelError),
               std::vector<std::string>{std::string("Failed to parse JSON text: ") + c.message});
+  }
+}
+
+// A text that ends inside a character is read within its own bytes (and its terminating zero):
+// each text sits in a buffer of exactly its size, where the address sanitizer sees any byte
+// read beyond.
+TEST(ParseJsonTextTest, TextThatEndsInsideACharacterIsReadWithinItsBytes) {
+  for (const char* text : {"\"\xEF", "{\"\xEF\xBB", "[\"a\xF0", "\"\xF0\x90", "\"\xF4\x8F\xBF",
+                           "\"\xC3", "[1,\"\xE2\x82"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    const size_t size = std::strlen(text) + 1;
+    std::unique_ptr<char[]> exact(new char[size]);
+    std::memcpy(exact.get(), text, size);
+    LogCapture capture;
+    EXPECT_TRUE(ParseJsonText(exact.get()).is_null());
+    std::vector<std::string> errors = capture.Texts(kLogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Failed to parse JSON text: not UTF-8 at byte ", 0), 0u) << errors[0];
   }
 }
 
