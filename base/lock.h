@@ -1,6 +1,8 @@
 #ifndef BASE_LOCK_H_
 #define BASE_LOCK_H_
 
+// Errors: taking the lock may raise std::system_error, as std::mutex's does; nothing else fails.
+
 #include <mutex>
 
 #include "base/thread_annotations.h"

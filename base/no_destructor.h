@@ -1,6 +1,8 @@
 #ifndef BASE_NO_DESTRUCTOR_H_
 #define BASE_NO_DESTRUCTOR_H_
 
+// Errors: none of its own; what the held object's constructor raises reaches the first use.
+
 #include <new>
 #include <type_traits>
 #include <utility>

@@ -1,6 +1,8 @@
 #ifndef BASE_SCOPE_GUARD_H_
 #define BASE_SCOPE_GUARD_H_
 
+// Errors: none of its own; the function runs in a destructor, so it must not throw.
+
 #include <utility>
 
 namespace base {

@@ -1,6 +1,8 @@
 #ifndef BASE_THREAD_ANNOTATIONS_H_
 #define BASE_THREAD_ANNOTATIONS_H_
 
+// Errors: none; compile-time annotations only.
+
 // Annotations for clang's thread-safety analysis (-Wthread-safety). They turn the comments
 // that say which lock guards a field, which lock a function needs and in which order locks
 // nest into facts the compiler checks. Compilers without the analysis see empty macros.

@@ -1,6 +1,8 @@
 #ifndef BASE_THREAD_CHECKER_H_
 #define BASE_THREAD_CHECKER_H_
 
+// Errors: a use from another thread stops a debug build at an assert; release builds check nothing.
+
 #include <cassert>
 #include <thread>
 

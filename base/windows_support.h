@@ -1,6 +1,9 @@
 #ifndef BASE_WINDOWS_SUPPORT_H_
 #define BASE_WINDOWS_SUPPORT_H_
 
+// Errors: nothing throws; a conversion that fails returns false (or empty text) with the system's
+// error code where asked, a handle not had is invalid.
+
 // What the Windows files of the runtime and of the embedding share: <windows.h> included once,
 // with the project's settings, the one conversion between UTF-8 and UTF-16, the system's error
 // texts and a scoped handle. Include it only from Windows files; portable code never sees Win32

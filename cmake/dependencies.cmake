@@ -23,3 +23,17 @@ else()
   find_package(GTest REQUIRED)
 endif()
 find_package(ZLIB REQUIRED)
+
+# RapidJSON, header-only (Debian rapidjson-dev): the JSON reader of firebase/encodings. Both
+# flavours read the host's headers, through a folder of the build that holds a link to them
+# alone, so that no other host header comes into a MinGW-w64 target's reach.
+find_path(TARVEL_RAPIDJSON_INCLUDE_DIR rapidjson/reader.h
+  HINTS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(TARVEL_RAPIDJSON_REACH ${CMAKE_BINARY_DIR}/_deps/rapidjson)
+if(NOT IS_SYMLINK ${TARVEL_RAPIDJSON_REACH}/rapidjson)
+  file(MAKE_DIRECTORY ${TARVEL_RAPIDJSON_REACH})
+  file(CREATE_LINK ${TARVEL_RAPIDJSON_INCLUDE_DIR}/rapidjson ${TARVEL_RAPIDJSON_REACH}/rapidjson
+    SYMBOLIC)
+endif()
+add_library(tarvel_rapidjson INTERFACE)
+target_include_directories(tarvel_rapidjson SYSTEM INTERFACE ${TARVEL_RAPIDJSON_REACH})

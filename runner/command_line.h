@@ -1,6 +1,9 @@
 #ifndef RUNNER_COMMAND_LINE_H_
 #define RUNNER_COMMAND_LINE_H_
 
+// Errors: nothing throws; an argument that is not valid UTF-16 is an empty string, no command line
+// an empty list.
+
 #include <string>
 #include <vector>
 

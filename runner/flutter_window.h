@@ -1,6 +1,8 @@
 #ifndef RUNNER_FLUTTER_WINDOW_H_
 #define RUNNER_FLUTTER_WINDOW_H_
 
+// Errors: nothing throws; a view that cannot be created makes CreateNativeWindow return false.
+
 #include <memory>
 
 #include "base/windows_support.h"

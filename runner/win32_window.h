@@ -1,6 +1,8 @@
 #ifndef RUNNER_WIN32_WINDOW_H_
 #define RUNNER_WIN32_WINDOW_H_
 
+// Errors: nothing throws; a window that cannot be created makes CreateNativeWindow return false.
+
 #include <optional>
 #include <string>
 

@@ -8,6 +8,7 @@
 
 #include "firebase/core/log.h"
 #include "testing/log_capture.h"
+#include "testing/min_log_level_fixture.h"
 
 namespace firebase {
 namespace {
@@ -35,26 +36,23 @@ void BetaDestroyed(App* /*app*/) { g_calls->events.push_back("beta destroyed"); 
 
 // Entries of these tests are registered per test and removed again afterwards, so the
 // process-wide registry ends as it started.
-class AppInitializerTest : public ::testing::Test {
+class AppInitializerTest : public testing_support::MinLogLevelFixture {
  protected:
   void SetUp() override {
+    MinLogLevelFixture::SetUp();
     g_calls = &calls_;
-    saved_level_ = GetMinLogLevel();
     SetMinLogLevel(kLogLevelVerbose);
   }
   void TearDown() override {
     for (const char* name : {"alpha", "beta", "gamma"}) internal::UnregisterAppInitializer(name);
-    SetMinLogLevel(saved_level_);
     g_calls = nullptr;
+    MinLogLevelFixture::TearDown();
   }
 
   Calls calls_;
   AppInitializerEntry alpha_{"alpha", &AlphaCreated, &AlphaDestroyed, true};
   AppInitializerEntry beta_{"beta", &BetaCreated, &BetaDestroyed, true};
   AppInitializerEntry gamma_{"gamma", nullptr, nullptr, true};
-
- private:
-  LogLevel saved_level_ = kLogLevelInfo;
 };
 
 TEST_F(AppInitializerTest, WithoutEntriesRunsLeaveNoResultsAndLogNothing) {

@@ -14,6 +14,7 @@
 #include "firebase/core/registry_mutex.h"
 #include "firebase/support/semaphore.h"
 #include "testing/log_capture.h"
+#include "testing/min_log_level_fixture.h"
 
 namespace firebase {
 namespace {
@@ -27,15 +28,15 @@ std::unique_ptr<Callback> Fn(std::function<void()> function) {
 // The dispatching thread stays recorded for the life of the process. These tests dispatch
 // only on the test's main thread and queue from worker threads, which therefore can never be
 // taken for the dispatching thread. Each test starts and must end with the module inactive.
-class CallbackQueueTest : public ::testing::Test {
+class CallbackQueueTest : public testing_support::MinLogLevelFixture {
  protected:
   void SetUp() override {
+    MinLogLevelFixture::SetUp();
     ASSERT_FALSE(IsCallbackModuleActive());
-    saved_level_ = GetMinLogLevel();
     SetMinLogLevel(kLogLevelVerbose);
   }
   void TearDown() override {
-    SetMinLogLevel(saved_level_);
+    MinLogLevelFixture::TearDown();
     EXPECT_FALSE(IsCallbackModuleActive());
   }
 
@@ -50,9 +51,6 @@ class CallbackQueueTest : public ::testing::Test {
   static void OnWorker(const std::function<void()>& function) { std::thread(function).join(); }
 
   LogCapture capture_;
-
- private:
-  LogLevel saved_level_ = kLogLevelInfo;
 };
 
 TEST_F(CallbackQueueTest, CallbacksFromWorkersRunInArrivalOrderOnTheDispatchingThread) {

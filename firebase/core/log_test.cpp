@@ -10,21 +10,14 @@
 #include "firebase/support/log_hook.h"
 #include "firebase/support/mutex.h"
 #include "testing/log_capture.h"
+#include "testing/min_log_level_fixture.h"
 
 namespace firebase {
 namespace {
 
 using testing_support::LogCapture;
 
-// Restores the process-wide minimum level after each test.
-class LogTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_level_ = GetMinLogLevel(); }
-  void TearDown() override { SetMinLogLevel(saved_level_); }
-
- private:
-  LogLevel saved_level_ = kLogLevelInfo;
-};
+class LogTest : public testing_support::MinLogLevelFixture {};
 
 TEST_F(LogTest, DefaultLevelWritesInfoAndDropsDebugUntilLowered) {
   LogCapture capture;

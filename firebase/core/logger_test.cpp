@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "testing/log_capture.h"
+#include "testing/min_log_level_fixture.h"
 
 namespace firebase {
 namespace {
 
 using testing_support::LogCapture;
 
-class LoggerTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_level_ = GetMinLogLevel(); }
-  void TearDown() override { SetMinLogLevel(saved_level_); }
-
- private:
-  LogLevel saved_level_ = kLogLevelInfo;
-};
+class LoggerTest : public testing_support::MinLogLevelFixture {};
 
 TEST_F(LoggerTest, SystemLoggerLevelIsTheProcessWideLevel) {
   SystemLogger::GetInstance().SetMinLevel(kLogLevelError);

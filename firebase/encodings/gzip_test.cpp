@@ -13,6 +13,7 @@
 
 #include "firebase/encodings/gzip_header_reader.h"
 #include "testing/log_capture.h"
+#include "testing/min_log_level_fixture.h"
 
 namespace firebase {
 namespace {
@@ -79,16 +80,12 @@ void AppendLittleEndian32(uint32_t value, Bytes* out) {
 }
 
 // Debug-level lines are part of what these tests check.
-class GzipTest : public ::testing::Test {
+class GzipTest : public testing_support::MinLogLevelFixture {
  protected:
   void SetUp() override {
-    saved_level_ = GetMinLogLevel();
+    MinLogLevelFixture::SetUp();
     SetMinLogLevel(kLogLevelDebug);
   }
-  void TearDown() override { SetMinLogLevel(saved_level_); }
-
- private:
-  LogLevel saved_level_ = kLogLevelInfo;
 };
 
 TEST_F(GzipTest, EmptyInputGivesTheHeaderAnEmptyFinalBlockAndAZeroTrailer) {

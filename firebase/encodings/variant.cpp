@@ -90,6 +90,12 @@ Variant::Variant(const std::string& text) : Variant() {
   AssignString(text.data(), text.size(), true);
 }
 
+Variant::Variant(std::string&& text) : Variant() {
+  if (AssignSmallString(text.data(), text.size())) return;
+  value_.mutable_string = new std::string(std::move(text));
+  type_ = kTypeMutableString;
+}
+
 Variant::Variant(const std::vector<Variant>& elements) : Variant() {
   value_.vector = new std::vector<Variant>(elements);
   type_ = kTypeVector;
@@ -170,15 +176,18 @@ const char* Variant::TypeName(Type type) {
 }
 
 void Variant::AssignString(const char* text, size_t size, bool allow_small) {
+  if (allow_small && AssignSmallString(text, size)) return;
+  value_.mutable_string = new std::string(text, size);
+  type_ = kTypeMutableString;
+}
+
+bool Variant::AssignSmallString(const char* text, size_t size) {
   // The small form has no room for a length, so a text with a zero byte inside is copied.
-  if (allow_small && size <= kMaxSmallStringSize && std::memchr(text, '\0', size) == nullptr) {
-    std::memset(value_.small_string, 0, sizeof(value_.small_string));
-    std::memcpy(value_.small_string, text, size);
-    type_ = kTypeSmallString;
-  } else {
-    value_.mutable_string = new std::string(text, size);
-    type_ = kTypeMutableString;
-  }
+  if (size > kMaxSmallStringSize || std::memchr(text, '\0', size) != nullptr) return false;
+  std::memset(value_.small_string, 0, sizeof(value_.small_string));
+  std::memcpy(value_.small_string, text, size);
+  type_ = kTypeSmallString;
+  return true;
 }
 
 void Variant::AssignMutableBlob(const void* data, size_t size) {
@@ -503,9 +512,11 @@ bool operator==(const Variant& a, const Variant& b) {
       if (a.value_.blob.data == b.value_.blob.data) return true;
       return CompareBytes(a.value_.blob.data, a.value_.blob.size, b.value_.blob.data,
                           b.value_.blob.size) == 0;
-    default:
-      return CompareBytes(a.string_value(), a.string_size(), b.string_value(), b.string_size()) ==
-             0;
+    default: {
+      Variant::Text x = a.StringText();
+      Variant::Text y = b.StringText();
+      return CompareBytes(x.data, x.size, y.data, y.size) == 0;
+    }
   }
 }
 
@@ -548,8 +559,22 @@ int Variant::Compare(const Variant& a, const Variant& b) {
       }
       return CompareBytes(a.value_.blob.data, a.value_.blob.size, b.value_.blob.data,
                           b.value_.blob.size);
+    default: {
+      Text x = a.StringText();
+      Text y = b.StringText();
+      return CompareBytes(x.data, x.size, y.data, y.size);
+    }
+  }
+}
+
+Variant::Text Variant::StringText() const {
+  switch (type_) {
+    case kTypeStaticString:
+      return {value_.static_string, std::strlen(value_.static_string)};
+    case kTypeMutableString:
+      return {value_.mutable_string->data(), value_.mutable_string->size()};
     default:
-      return CompareBytes(a.string_value(), a.string_size(), b.string_value(), b.string_size());
+      return {value_.small_string, std::strlen(value_.small_string)};
   }
 }
 

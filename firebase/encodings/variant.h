@@ -1,6 +1,10 @@
 #ifndef FIREBASE_ENCODINGS_VARIANT_H_
 #define FIREBASE_ENCODINGS_VARIANT_H_
 
+// Errors: a typed access to the wrong kind is misuse, reported as a failed check through the
+// support log (Error, then Assert level) with a neutral result; a failed allocation raises
+// std::bad_alloc.
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -60,8 +64,10 @@ class Variant {
     value_.bool_value = value;
   }
   // Copies the text (the small form when it is short enough). A null pointer is the empty text.
-  Variant(const char* text);                           // NOLINT(google-explicit-constructor)
-  Variant(const std::string& text);                    // NOLINT(google-explicit-constructor)
+  Variant(const char* text);         // NOLINT(google-explicit-constructor)
+  Variant(const std::string& text);  // NOLINT(google-explicit-constructor)
+  // The same, but a text too long for the small form is taken over rather than copied.
+  Variant(std::string&& text);                         // NOLINT(google-explicit-constructor)
   Variant(const std::vector<Variant>& elements);       // NOLINT(google-explicit-constructor)
   Variant(const std::map<Variant, Variant>& entries);  // NOLINT(google-explicit-constructor)
 
@@ -161,9 +167,17 @@ class Variant {
   };
 
   static int Compare(const Variant& a, const Variant& b);
+  // The bytes of a string kind, for callers that know the kind (no check, no log line).
+  struct Text {
+    const char* data;
+    size_t size;
+  };
+  Text StringText() const;
 
   // Stores a copy of `size` bytes of text, in the small form when `allow_small` and it fits.
   void AssignString(const char* text, size_t size, bool allow_small);
+  // Stores the text in the small form; false, and nothing stored, when it does not fit.
+  bool AssignSmallString(const char* text, size_t size);
   void AssignMutableBlob(const void* data, size_t size);
   void CopyFrom(const Variant& other);
   void MoveFrom(Variant& other) noexcept;

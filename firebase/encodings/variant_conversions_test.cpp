@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -496,7 +497,7 @@ TEST(ParseJsonTextTest, WrittenTextParsesBackToTheValue) {
 
 TEST(ParseJsonTextTest, NumbersKeepTheirValues) {
   struct Case {
-    const char* text;
+    std::string text;
     Variant value;
   };
   const Case cases[] = {
@@ -520,17 +521,21 @@ TEST(ParseJsonTextTest, NumbersKeepTheirValues) {
       {"1e-400", Variant(0.0)},
       {"0.00000000000000000000000000000000000000000000000000001e-300", Variant(0.0)},
       {"0e999999999999999999", Variant(0.0)},
+      {"0.0e400", Variant(0.0)},
+      // An integer part beyond the floating range, brought back by the exponent.
+      {"1" + std::string(400, '0') + "e-300", Variant(1e100)},
+      {"[0e400, 1]", Vector({0.0, 1})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 40));
     LogCapture capture;
-    Variant value = ParseJsonText(c.text);
+    Variant value = ParseJsonText(c.text.c_str());
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(value.type(), c.value.type());
     EXPECT_TRUE(capture.entries().empty());
   }
   // Negative zero keeps its sign, so that what the writer makes of it reads back the same.
-  for (const char* text : {"-0", "-0.0", "-0e5"}) {
+  for (const char* text : {"-0", "-0.0", "-0e5", "-0e400"}) {
     SCOPED_TRACE(text);
     Variant zero = ParseJsonText(text);
     ASSERT_TRUE(zero.is_double());
@@ -668,6 +673,31 @@ TEST(ParseJsonTextTest, ErrorsSayWhatAndWhere) {
       {R"({"a":1,"a":2})", "duplicate name at byte 7"},
       {R"(["\ud800"])", "unpaired surrogate at byte 2"},
       {"\"a\xFF\"", "not UTF-8 at byte 2"},
+      // A misspelt word is wrong from its first letter.
+      {"tru", "not a value at byte 0"},
+      {"[1,nul]", "not a value at byte 3"},
+      {"[1,-]", "not a value at byte 4"},
+      {"[1,", "a value expected at byte 3"},
+      // The digit at fault, in the second half of a pair too.
+      {R"("\u12G4")", "four hexadecimal digits expected at byte 5"},
+      {R"("\u12")", "four hexadecimal digits expected at byte 3"},
+      {R"(["\uD800\u12G4"])", "four hexadecimal digits expected at byte 12"},
+      // A low surrogate alone, before anything else wrong in its string.
+      {R"("\uDC00")", "unpaired surrogate at byte 1"},
+      {R"({"\uD83D\uDE00\uDC00":1})", "unpaired surrogate at byte 14"},
+      {R"("ab\uDC00\x")", "unpaired surrogate at byte 3"},
+      {"\"a\x01\"", "control character in string at byte 2"},
+      {"\"\\", "unterminated string at byte 2"},
+      // A name found twice is found once its value has been read.
+      {R"({"a":1,"a":[1,)", "a value expected at byte 14"},
+      {R"({"a":1,"b":2,"a":{}})", "duplicate name at byte 13"},
+      // Numbers are judged one by one, those around one that a double holds too.
+      {R"({"a":0e400,"b":1e400})", "number beyond the floating range at byte 15"},
+      {"[0e400,0e3e-4]", "',' or ']' expected at byte 10"},
+      {"[0e400,10e400]", "number beyond the floating range at byte 7"},
+      {"[2e308]", "number beyond the floating range at byte 1"},
+      {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+       "nested too deep at byte 64"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -675,6 +705,24 @@ TEST(ParseJsonTextTest, ErrorsSayWhatAndWhere) {
     EXPECT_TRUE(ParseJsonText(c.text).is_null());
     EXPECT_EQ(capture.Texts(kLogLevelError),
               std::vector<std::string>{std::string("Failed to parse JSON text: ") + c.message});
+  }
+}
+
+// A text that ends inside a character is read within its own bytes (and its terminating zero):
+// each text sits in a buffer of exactly its size, where the address sanitizer sees any byte
+// read beyond.
+TEST(ParseJsonTextTest, TextThatEndsInsideACharacterIsReadWithinItsBytes) {
+  for (const char* text : {"\"\xEF", "{\"\xEF\xBB", "[\"a\xF0", "\"\xF0\x90", "\"\xF4\x8F\xBF",
+                           "\"\xC3", "[1,\"\xE2\x82"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    const size_t size = std::strlen(text) + 1;
+    std::unique_ptr<char[]> exact(new char[size]);
+    std::memcpy(exact.get(), text, size);
+    LogCapture capture;
+    EXPECT_TRUE(ParseJsonText(exact.get()).is_null());
+    std::vector<std::string> errors = capture.Texts(kLogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Failed to parse JSON text: not UTF-8 at byte ", 0), 0u) << errors[0];
   }
 }
 

@@ -117,34 +117,36 @@ FutureHandle Future::ReferencedHandle() const {
 
 CompletionCallbackToken Future::OnCompletion(CompletionCallback callback, void* user_data,
                                              FreeFunction user_data_free) const {
-  FutureHandle handle = ReferencedHandle();
-  if (handle.api() == nullptr) {
-    if (user_data_free != nullptr) user_data_free(user_data);
-    return {};
-  }
-  return handle.api()->AddCompletionFn(handle, callback, user_data, user_data_free, true);
+  return AddCompletion(callback, user_data, user_data_free, true);
 }
 
 CompletionCallbackToken Future::OnCompletion(CompletionFunction callback) const {
-  FutureHandle handle = ReferencedHandle();
-  if (handle.api() == nullptr) return {};
-  return handle.api()->AddCompletionFunction(handle, std::move(callback), true);
+  return AddCompletion(std::move(callback), true);
 }
 
 CompletionCallbackToken Future::AddOnCompletion(CompletionCallback callback, void* user_data,
                                                 FreeFunction user_data_free) const {
+  return AddCompletion(callback, user_data, user_data_free, false);
+}
+
+CompletionCallbackToken Future::AddOnCompletion(CompletionFunction callback) const {
+  return AddCompletion(std::move(callback), false);
+}
+
+CompletionCallbackToken Future::AddCompletion(CompletionCallback callback, void* user_data,
+                                              FreeFunction user_data_free, bool single) const {
   FutureHandle handle = ReferencedHandle();
   if (handle.api() == nullptr) {
     if (user_data_free != nullptr) user_data_free(user_data);
     return {};
   }
-  return handle.api()->AddCompletionFn(handle, callback, user_data, user_data_free, false);
+  return handle.api()->AddCompletionFn(handle, callback, user_data, user_data_free, single);
 }
 
-CompletionCallbackToken Future::AddOnCompletion(CompletionFunction callback) const {
+CompletionCallbackToken Future::AddCompletion(CompletionFunction callback, bool single) const {
   FutureHandle handle = ReferencedHandle();
   if (handle.api() == nullptr) return {};
-  return handle.api()->AddCompletionFunction(handle, std::move(callback), false);
+  return handle.api()->AddCompletionFunction(handle, std::move(callback), single);
 }
 
 void Future::RemoveOnCompletion(const CompletionCallbackToken& token) const {

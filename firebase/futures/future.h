@@ -70,6 +70,10 @@ class Future {
   // A handle holding a reference on the backing (an empty one when the future holds nothing),
   // so that a callback run at once may release this future meanwhile.
   FutureHandle ReferencedHandle() const;
+  // What OnCompletion (`single`: replacing the one callback) and AddOnCompletion share.
+  CompletionCallbackToken AddCompletion(CompletionCallback callback, void* user_data,
+                                        FreeFunction user_data_free, bool single) const;
+  CompletionCallbackToken AddCompletion(CompletionFunction callback, bool single) const;
   // Non-recursive: nothing under it calls back into this future.
   mutable Mutex mutex_;
   FutureApiInterface* api_ GUARDED_BY(mutex_) = nullptr;

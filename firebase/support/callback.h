@@ -1,6 +1,8 @@
 #ifndef FIREBASE_SUPPORT_CALLBACK_H_
 #define FIREBASE_SUPPORT_CALLBACK_H_
 
+// Errors: none of their own; what a callback raises goes to whoever runs it.
+
 #include <functional>
 #include <utility>
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "firebase/support/filesystem_internal.h"
+#include "firebase/support/utf8.h"
 
 namespace firebase {
 namespace internal {
@@ -25,59 +26,6 @@ constexpr unsigned long kErrorInsufficientBuffer = 122;
 constexpr unsigned long kErrorInvalidParameter = 87;
 
 thread_local unsigned long g_last_conversion_error = 0;
-
-// Copies `length` bytes of UTF-8 and replaces each maximal ill-formed subsequence with U+FFFD
-// (the Unicode recommendation that the Windows conversion follows): a lead byte and as many
-// continuation bytes as are valid for it form one replacement; a stray byte forms one.
-std::string RepairUtf8(const char* text, size_t length) {
-  static const char kReplacement[] = "\xEF\xBF\xBD";
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::string out;
-  out.reserve(length);
-  size_t i = 0;
-  while (i < length) {
-    unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    int continuations = 0;
-    unsigned char low = 0x80, high = 0xBF;  // Range of the byte after the lead.
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      continuations = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuations = 2;
-      if (lead == 0xE0) low = 0xA0;   // No overlong forms.
-      if (lead == 0xED) high = 0x9F;  // No surrogates.
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuations = 3;
-      if (lead == 0xF0) low = 0x90;   // No overlong forms.
-      if (lead == 0xF4) high = 0x8F;  // Nothing above U+10FFFF.
-    } else {
-      out.append(kReplacement);
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    bool complete = true;
-    for (int k = 0; k < continuations; ++k, ++end) {
-      unsigned char byte_low = k == 0 ? low : 0x80;
-      unsigned char byte_high = k == 0 ? high : 0xBF;
-      if (end >= length || bytes[end] < byte_low || bytes[end] > byte_high) {
-        complete = false;
-        break;
-      }
-    }
-    if (complete) {
-      out.append(text + i, end - i);
-    } else {
-      out.append(kReplacement);
-    }
-    i = end;
-  }
-  return out;
-}
 
 int CopyRepaired(const char* text, int length, char* out, int out_capacity) {
   std::string repaired = RepairUtf8(text, static_cast<size_t>(length));

@@ -1,6 +1,8 @@
 #ifndef FIREBASE_SUPPORT_LOG_HOOK_H_
 #define FIREBASE_SUPPORT_LOG_HOOK_H_
 
+// Errors: logging never throws; a line that cannot be written is lost.
+
 #include <cstdarg>
 
 // Lets GCC and Clang check printf-style arguments; other compilers see nothing.

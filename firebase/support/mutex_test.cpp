@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace firebase {
@@ -11,64 +11,78 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Long enough for a thread that could take the mutex to have taken it.
+constexpr milliseconds kBlocked(100);
+// Generous: how long a thread let in may take to get there on a loaded machine.
+constexpr milliseconds kLetIn(10000);
+
+// A second thread that takes the mutex, says so, and gives it back at once: whether the mutex
+// keeps it out is whether it has said so.
+class LockProbe {
+ public:
+  explicit LockProbe(Mutex& mutex)
+      : mutex_(mutex), thread_([this] {
+          mutex_.Lock();
+          acquired_.set_value();
+          mutex_.Unlock();
+        }) {}
+  ~LockProbe() {
+    // A probe still kept out is let in, so that a failed test ends instead of hanging.
+    if (!AcquiredWithin(milliseconds(0))) mutex_.Unlock();
+    thread_.join();
+  }
+
+  bool AcquiredWithin(milliseconds wait) {
+    return acquired_future_.wait_for(wait) == std::future_status::ready;
+  }
+
+ private:
+  Mutex& mutex_;
+  std::promise<void> acquired_;
+  std::shared_future<void> acquired_future_ = acquired_.get_future().share();
+  std::thread thread_;  // Last: it starts with the fields above in place.
+};
+
+TEST(MutexTest, HeldMutexKeepsOtherThreadsOutUntilUnlocked) {
+  for (Mutex::Mode mode : {Mutex::kModeRecursive, Mutex::kModeNonRecursive}) {
+    SCOPED_TRACE(mode);
+    Mutex mutex(mode);
+    mutex.Lock();
+    LockProbe probe(mutex);
+    EXPECT_FALSE(probe.AcquiredWithin(kBlocked));
+    mutex.Unlock();
+    EXPECT_TRUE(probe.AcquiredWithin(kLetIn));
+  }
+}
+
 TEST(MutexTest, RecursiveMutexIsFreeAfterAsManyUnlocksAsLocks) {
   Mutex mutex(Mutex::kModeRecursive);
   mutex.Lock();
   mutex.Lock();
   mutex.Unlock();
-
-  std::atomic<bool> acquired{false};
-  std::thread other([&] {
-    mutex.Lock();
-    acquired = true;
-    mutex.Unlock();
-  });
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_FALSE(acquired) << "still held once by the first thread";
+  LockProbe probe(mutex);
+  EXPECT_FALSE(probe.AcquiredWithin(kBlocked)) << "still held once by the first thread";
   mutex.Unlock();
-  other.join();
-  EXPECT_TRUE(acquired);
+  EXPECT_TRUE(probe.AcquiredWithin(kLetIn));
 }
 
 TEST(MutexTest, NonRecursiveMutexCanBeUnlockedByAnotherThread) {
   Mutex mutex(Mutex::kModeNonRecursive);
   mutex.Lock();
-  std::thread other([&] { mutex.Unlock(); });
-  other.join();
-  mutex.Lock();  // Would wait forever if the other thread's unlock had no effect.
-  mutex.Unlock();
-}
-
-TEST(MutexTest, NonRecursiveMutexExcludesItsHolder) {
-  Mutex mutex(Mutex::kModeNonRecursive);
-  mutex.Lock();
-  std::atomic<bool> acquired{false};
-  std::thread other([&] {
-    mutex.Lock();
-    acquired = true;
-  });
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_FALSE(acquired);
-  mutex.Unlock();
-  other.join();
-  EXPECT_TRUE(acquired);
-  mutex.Unlock();
+  LockProbe probe(mutex);
+  EXPECT_FALSE(probe.AcquiredWithin(kBlocked));
+  std::thread([&] { mutex.Unlock(); }).join();
+  EXPECT_TRUE(probe.AcquiredWithin(kLetIn)) << "the other thread's unlock had no effect";
 }
 
 TEST(MutexTest, ExtraUnlockOfNonRecursiveMutexDoesNotLetTwoHoldersIn) {
   Mutex mutex(Mutex::kModeNonRecursive);
   mutex.Unlock();  // Already free: a binary semaphore stays at one.
   mutex.Lock();
-  std::atomic<bool> acquired{false};
-  std::thread other([&] {
-    mutex.Lock();
-    acquired = true;
-  });
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_FALSE(acquired);
+  LockProbe probe(mutex);
+  EXPECT_FALSE(probe.AcquiredWithin(kBlocked));
   mutex.Unlock();
-  other.join();
-  mutex.Unlock();
+  EXPECT_TRUE(probe.AcquiredWithin(kLetIn));
 }
 
 TEST(MutexTest, GuardsACounterAcrossThreads) {
@@ -87,12 +101,6 @@ TEST(MutexTest, GuardsACounterAcrossThreads) {
     EXPECT_EQ(counter, 10000) << "mode " << mode;
   }
 }
-
-}  // namespace
-}  // namespace firebase
-
-namespace firebase {
-namespace {
 
 // Log readers match on this text as it has always been printed; it must not change.
 TEST(MutexTest, WaitFailureCheckTextIsUnchanged) {

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_APPLICATION_DART_CODEC_H_
 #define PLATFORM_APPLICATION_DART_CODEC_H_
 
+// Errors: decoders distrust their input and fail softly: a record whose body is not a list yields
+// no value.
+
 #include <cstdint>
 
 #include "platform/flutter/client_wrapper/encodable_value.h"

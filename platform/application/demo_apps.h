@@ -1,6 +1,8 @@
 #ifndef PLATFORM_APPLICATION_DEMO_APPS_H_
 #define PLATFORM_APPLICATION_DEMO_APPS_H_
 
+// Errors: nothing throws; a list that cannot be read gives false with the reason in `error`.
+
 #include <filesystem>
 #include <map>
 #include <string>

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_APPLICATION_STARTUP_APPLICATION_H_
 #define PLATFORM_APPLICATION_STARTUP_APPLICATION_H_
 
+// Errors: nothing throws; a failure of the host is shown on the line of its call.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_PLUGINS_CHANNEL_PLUGIN_H_
 #define PLATFORM_PLUGINS_CHANNEL_PLUGIN_H_
 
+// Errors: every message gets exactly one reply: an unknown method the not-implemented one; a
+// handler that throws is contained at the messenger.
+
 #include <functional>
 #include <map>
 #include <memory>

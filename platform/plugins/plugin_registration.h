@@ -1,6 +1,8 @@
 #ifndef PLATFORM_PLUGINS_PLUGIN_REGISTRATION_H_
 #define PLATFORM_PLUGINS_PLUGIN_REGISTRATION_H_
 
+// Errors: none; a plugin never fails to register.
+
 // The registration functions of the seven plugin libraries that the executable loads, one per
 // DLL (named in the comment). Each takes the registrar that the engine handed out for the
 // plugin's name and returns nothing; a plugin never fails to register.

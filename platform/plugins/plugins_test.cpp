@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/flutter/client_wrapper/flutter_engine.h"
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "platform/flutter/client_wrapper/standard_method_codec.h"
+#include "platform/flutter/embedder/engine_testing.h"
+#include "platform/flutter/embedder/flutter_windows.h"
 #include "platform/plugins/plugin_registration.h"
 #include "testing/dart_peer.h"
 
@@ -57,13 +60,38 @@ TEST(PluginLibrariesTest, EachServesItsChannelAndAnswersUnknownMethodsAsNotImple
   }
 }
 
+// What the messenger holds when the engine tears down a registrar made before the plugins':
+// the engine tears registrars down last made first, so by then every plugin has gone, while the
+// messenger is still available to them.
+struct Teardown {
+  FlutterDesktopMessengerRef messenger = nullptr;
+  bool seen = false;
+  bool available = false;
+  size_t handlers = 0;
+};
+Teardown teardown;  // A destruction handler gets no data of its own.
+
+void OnEarlierRegistrarDestroyed(FlutterDesktopPluginRegistrarRef) {
+  teardown.seen = true;
+  teardown.available = FlutterDesktopMessengerIsAvailable(teardown.messenger);
+  teardown.handlers = TarvelMessengerHandlerCount(teardown.messenger);
+}
+
 TEST(PluginLibrariesTest, PluginsGoWithTheirEngineAndTakeTheirHandlersAlong) {
+  teardown = Teardown();
   flutter::FlutterEngine engine(flutter::EngineProject(L"data"));
+  FlutterDesktopPluginRegistrarRef earlier = engine.GetRegistrarForPlugin("TeardownObserver");
+  FlutterDesktopPluginRegistrarSetDestructionHandler(earlier, &OnEarlierRegistrarDestroyed);
+  teardown.messenger = FlutterDesktopPluginRegistrarGetMessenger(earlier);
   for (const PluginLibrary& library : kLibraries) {
     library.registration(engine.GetRegistrarForPlugin(library.registrar_name));
   }
-  engine.ShutDown();  // Destroys every registrar and plugin; nothing may be left dangling.
-  SUCCEED();
+  EXPECT_EQ(TarvelMessengerHandlerCount(teardown.messenger), std::size(kLibraries));
+
+  engine.ShutDown();
+  ASSERT_TRUE(teardown.seen);
+  EXPECT_TRUE(teardown.available);
+  EXPECT_EQ(teardown.handlers, 0u) << "a plugin left its channel's handler behind";
 }
 
 TEST(WindowToFrontTest, ActivateWithoutAWindowIsAnError) {

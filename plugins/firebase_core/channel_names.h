@@ -1,6 +1,8 @@
 #ifndef PLUGINS_FIREBASE_CORE_CHANNEL_NAMES_H_
 #define PLUGINS_FIREBASE_CORE_CHANNEL_NAMES_H_
 
+// Errors: none; constants only.
+
 namespace firebase_core_windows {
 
 // The six channels of the Core plugin, as the Dart side names them. They are part of the wire

@@ -19,6 +19,28 @@ using flutter::EncodableValue;
 
 CoreFirebaseOptions Required() { return CoreFirebaseOptions("key", "app", "sender", "project"); }
 
+// `list` with the entry at `position` replaced by `value`.
+EncodableList With(EncodableList list, size_t position, EncodableValue value) {
+  list[position] = std::move(value);
+  return list;
+}
+
+// One way a field list can be wrong, and the exception that reading it must end in.
+struct WrongShape {
+  const char* name;
+  EncodableList list;
+  bool bad_any_cast = false;  // Otherwise std::bad_variant_access.
+};
+
+template <typename Record>
+void ExpectRejected(const WrongShape& c) {
+  if (c.bad_any_cast) {
+    EXPECT_THROW(Record::FromFieldList(c.list), std::bad_any_cast) << c.name;
+  } else {
+    EXPECT_THROW(Record::FromFieldList(c.list), std::bad_variant_access) << c.name;
+  }
+}
+
 TEST(CoreFirebaseOptionsTest, OptionalFieldsStartAbsentAndCanBeSetAndCleared) {
   CoreFirebaseOptions options = Required();
   EXPECT_EQ(options.database_url(), nullptr);
@@ -55,25 +77,15 @@ TEST(CoreFirebaseOptionsTest, FieldListHasEveryFieldInWireOrder) {
 
 TEST(CoreFirebaseOptionsTest, FieldListsOfTheWrongShapeAreRejected) {
   const EncodableList valid = Required().ToFieldList();
-  auto with = [&valid](size_t position, EncodableValue value) {
-    EncodableList list = valid;
-    list[position] = std::move(value);
-    return list;
-  };
-  const struct {
-    const char* name;
-    EncodableList list;
-  } cases[] = {
-      {"null in a required position", with(0, EncodableValue())},
-      {"number in a required position", with(3, EncodableValue(1))},
-      {"number in an optional position", with(5, EncodableValue(1))},
-      {"list in the last optional position", with(13, EncodableValue(EncodableList{}))},
+  const WrongShape cases[] = {
+      {"null in a required position", With(valid, 0, EncodableValue())},
+      {"number in a required position", With(valid, 3, EncodableValue(1))},
+      {"number in an optional position", With(valid, 5, EncodableValue(1))},
+      {"list in the last optional position", With(valid, 13, EncodableValue(EncodableList{}))},
       {"one field short", EncodableList(valid.begin(), valid.end() - 1)},
       {"empty", EncodableList{}},
   };
-  for (const auto& c : cases) {
-    EXPECT_THROW(CoreFirebaseOptions::FromFieldList(c.list), std::bad_variant_access) << c.name;
-  }
+  for (const WrongShape& c : cases) ExpectRejected<CoreFirebaseOptions>(c);
   EncodableList longer = valid;
   longer.push_back(EncodableValue(42));
   EXPECT_EQ(CoreFirebaseOptions::FromFieldList(longer), Required()) << "extra entries ignored";
@@ -120,28 +132,20 @@ TEST(CoreInitializeResponseTest, FieldListRoundTripsAndKeepsTheFlag) {
 
 TEST(CoreInitializeResponseTest, FieldListsOfTheWrongShapeAreRejected) {
   const EncodableList valid = Response().ToFieldList();
-  auto with = [&valid](size_t position, EncodableValue value) {
-    EncodableList list = valid;
-    list[position] = std::move(value);
-    return list;
-  };
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(with(0, EncodableValue())),
-               std::bad_variant_access);
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(with(1, EncodableValue("options"))),
-               std::bad_variant_access);
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(with(2, EncodableValue(1))),
-               std::bad_variant_access);
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(with(3, EncodableValue(EncodableList{}))),
-               std::bad_variant_access);
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(EncodableList(valid.begin(), valid.end() - 1)),
-               std::bad_variant_access);
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(
-                   with(1, EncodableValue(CustomEncodableValue(Response())))),
-               std::bad_any_cast);
+  const EncodableValue response_as_options{CustomEncodableValue(Response())};
   // Several faults at once: the options are checked before the name.
-  EncodableList two_faults = with(1, EncodableValue(CustomEncodableValue(Response())));
+  EncodableList two_faults = With(valid, 1, response_as_options);
   two_faults[0] = EncodableValue(1);
-  EXPECT_THROW(CoreInitializeResponse::FromFieldList(two_faults), std::bad_any_cast);
+  const WrongShape cases[] = {
+      {"null name", With(valid, 0, EncodableValue())},
+      {"text for the options", With(valid, 1, EncodableValue("options"))},
+      {"number for the flag", With(valid, 2, EncodableValue(1))},
+      {"list for the plugin constants", With(valid, 3, EncodableValue(EncodableList{}))},
+      {"one field short", EncodableList(valid.begin(), valid.end() - 1)},
+      {"another record for the options", With(valid, 1, response_as_options), true},
+      {"wrong options and a number for the name", two_faults, true},
+  };
+  for (const WrongShape& c : cases) ExpectRejected<CoreInitializeResponse>(c);
 }
 
 TEST(ErrorOrTest, HoldsEitherAValueOrAnError) {

@@ -10,14 +10,19 @@ FirebasePluginRegistry& FirebasePluginRegistry::GetInstance() {
 }
 
 void FirebasePluginRegistry::Register(const std::string& name, FlutterFirebasePlugin* plugin) {
+  platform_thread_.Check();
   plugins_[name] = plugin;
 }
 
 std::vector<std::pair<std::string, FlutterFirebasePlugin*>> FirebasePluginRegistry::Entries()
     const {
+  platform_thread_.Check();
   return {plugins_.begin(), plugins_.end()};
 }
 
-void FirebasePluginRegistry::RemoveForTesting(const std::string& name) { plugins_.erase(name); }
+void FirebasePluginRegistry::RemoveForTesting(const std::string& name) {
+  platform_thread_.Check();
+  plugins_.erase(name);
+}
 
 }  // namespace firebase_core_windows

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "plugins/firebase_core/flutter_firebase_plugin.h"
 
 namespace base {
@@ -22,7 +23,8 @@ namespace firebase_core_windows {
 // other modules announce themselves at any time during start-up.
 //
 // Holds plain pointers it never frees. It has no lock: announcements and the Core plugin's
-// operations all run on the platform thread. Iteration order is the hash map's own.
+// operations all run on the platform thread, the thread that first asked for the registry,
+// which debug builds check at every call. Iteration order is the hash map's own.
 class FirebasePluginRegistry {
  public:
   static FirebasePluginRegistry& GetInstance();
@@ -45,6 +47,7 @@ class FirebasePluginRegistry {
   friend class base::NoDestructor<FirebasePluginRegistry>;
   FirebasePluginRegistry() = default;
 
+  base::ThreadChecker platform_thread_;  // plugins_ is used on the platform thread only.
   std::unordered_map<std::string, FlutterFirebasePlugin*> plugins_;
 };
 

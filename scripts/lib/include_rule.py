@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks which folder may include which: every include of a project header runs down a floor or
-stays in its own folder, never up or sideways. Prints each include that breaks the rule as
-FILE:LINE and exits 1 when there is one.
+stays in its own folder, never up or sideways; and a header named *_internal.h is included only
+from its own folder. Prints each include that breaks the rule as FILE:LINE and exits 1 when
+there is one.
 
     scripts/lib/include_rule.py [FILE...]    (default: every C++ file git knows)
 
@@ -80,7 +81,14 @@ def main(files):
                 match = INCLUDE.match(line)
                 if not match or match.group(1).split("/")[0] not in TOP:
                     continue
-                there = folder_of(match.group(1))
+                header = match.group(1)
+                if header.endswith("_internal.h") and \
+                        header.rsplit("/", 1)[0] != path.rsplit("/", 1)[0]:
+                    print(f"{path}:{number}: includes {header}, "
+                          "which is internal to another folder")
+                    faults += 1
+                    continue
+                there = folder_of(header)
                 if there not in allowed:
                     print(f"{path}:{number}: includes {match.group(1)}, "
                           f"which {here}/ may not use (it runs up or sideways)")

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_VIEW_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_FLUTTER_VIEW_H_
 
+// Errors: none; a view without a window gives a null handle.
+
 #include "platform/flutter/embedder/flutter_windows.h"
 
 namespace flutter {

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_METHOD_CHANNEL_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_METHOD_CHANNEL_H_
 
+// Errors: a call that does not decode, and a handler that throws, are contained at the messenger; a
+// second answer is reported, not sent.
+
 #include <functional>
 #include <memory>
 #include <string>

@@ -16,6 +16,7 @@
 
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
+#include "platform/flutter/embedder/standard_wire.h"
 
 // Asks GCC and Clang to inline a hot helper of the decoder whatever their size estimates say.
 #if defined(__GNUC__)
@@ -27,22 +28,22 @@
 namespace flutter {
 namespace internal {
 
-enum Type : uint8_t {
-  kNull = 0,
-  kTrue = 1,
-  kFalse = 2,
-  kInt32 = 3,
-  kInt64 = 4,
-  kFloat64 = 6,
-  kString = 7,
-  kUInt8List = 8,
-  kInt32List = 9,
-  kInt64List = 10,
-  kFloat64List = 11,
-  kList = 12,
-  kMap = 13,
-  kFloat32List = 14,
-};
+// The type bytes of the wire.
+using standard_wire::kFalse;
+using standard_wire::kFloat32List;
+using standard_wire::kFloat64;
+using standard_wire::kFloat64List;
+using standard_wire::kInt32;
+using standard_wire::kInt32List;
+using standard_wire::kInt64;
+using standard_wire::kInt64List;
+using standard_wire::kList;
+using standard_wire::kMap;
+using standard_wire::kNull;
+using standard_wire::kString;
+using standard_wire::kTrue;
+using standard_wire::kUInt8List;
+using standard_wire::Type;
 
 // Reads `size` bytes (already checked against what remains) into a container of bytes.
 template <typename Bytes>
@@ -66,18 +67,18 @@ inline constexpr size_t kMaxSizeBytes = 5;
 
 // Puts the wire form of a size (one, three or five bytes) at `bytes` and returns its length.
 inline size_t EncodeSize(size_t size, uint8_t* bytes) {
-  if (size < 254) {
+  if (size < standard_wire::kSize16) {
     bytes[0] = static_cast<uint8_t>(size);
     return 1;
   }
   if (size <= 0xFFFF) {
-    bytes[0] = 254;
+    bytes[0] = standard_wire::kSize16;
     bytes[1] = static_cast<uint8_t>(size);
     bytes[2] = static_cast<uint8_t>(size >> 8);
     return 3;
   }
   if (size > 0xFFFFFFFFu) throw std::length_error("Value too large for the standard message codec");
-  bytes[0] = 255;
+  bytes[0] = standard_wire::kSize32;
   for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uint8_t>(size >> (8 * i));
   return 5;
 }
@@ -137,7 +138,7 @@ class DepthGuard {
 };
 
 inline void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
-  if (size < 254) {
+  if (size < standard_wire::kSize16) {
     stream->WriteByte(static_cast<uint8_t>(size));
     return;
   }

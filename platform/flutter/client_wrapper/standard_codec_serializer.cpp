@@ -253,7 +253,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
 }
 
 size_t StandardCodecSerializer::ReadLongSize(uint8_t byte, ByteStreamReader* stream) {
-  if (byte == 254) {
+  if (byte == standard_wire::kSize16) {
     uint8_t bytes[2];
     stream->ReadBytes(bytes, 2);
     return static_cast<size_t>(bytes[0]) | static_cast<size_t>(bytes[1]) << 8;

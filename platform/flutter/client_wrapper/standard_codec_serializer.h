@@ -11,6 +11,7 @@
 #include "platform/flutter/client_wrapper/byte_stream_reader.h"
 #include "platform/flutter/client_wrapper/byte_stream_writer.h"
 #include "platform/flutter/client_wrapper/encodable_value.h"
+#include "platform/flutter/embedder/standard_wire.h"
 
 namespace flutter {
 
@@ -57,7 +58,7 @@ class StandardCodecSerializer {
   // Sizes of strings, lists and maps.
   size_t ReadSize(ByteStreamReader* stream) const {
     uint8_t byte = stream->NextByte();
-    return byte < 254 ? byte : ReadLongSize(byte, stream);
+    return byte < standard_wire::kSize16 ? byte : ReadLongSize(byte, stream);
   }
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
 

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_FLUTTER_CLIENT_WRAPPER_STANDARD_ERROR_H_
 #define PLATFORM_FLUTTER_CLIENT_WRAPPER_STANDARD_ERROR_H_
 
+// Errors: none reported; text that cannot be written is lost.
+
 #include <string_view>
 
 namespace flutter {

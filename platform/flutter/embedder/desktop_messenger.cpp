@@ -87,6 +87,11 @@ void FlutterDesktopMessenger::SendResponse(const FlutterDesktopMessageResponseHa
   answered.reply(data, data_length, true, answered.user_data);
 }
 
+size_t FlutterDesktopMessenger::handler_count() {
+  base::AutoLock lock(mutex_);
+  return handlers_.size();
+}
+
 void FlutterDesktopMessenger::StopDelivering() {
   base::AutoLock lock(mutex_);
   delivering_ = false;

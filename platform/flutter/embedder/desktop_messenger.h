@@ -46,6 +46,8 @@ struct FlutterDesktopMessenger {
 
   void SetCallback(const std::string& channel, FlutterDesktopMessageCallback callback,
                    void* user_data);
+  // How many channels have a handler now.
+  size_t handler_count();
 
   // Hands a message of the Dart side to the handler of its channel, on the calling thread.
   void Deliver(const char* channel, const uint8_t* message, size_t message_size,

@@ -3,7 +3,11 @@
 
 // What tests may see of and do to the in-process engine beyond the embedding's interface:
 // counters of what the host asked for, the platform thread's pending work, and the DPI that
-// the monitor reports.
+// the monitor reports. Exported only by a flutter_windows built with TARVEL_ENGINE_TESTING
+// (every build but the shipped Release one); a program that calls them does not link with the
+// shipped DLL.
+//
+// Errors: a null handle gives zero and changes nothing.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -35,6 +39,9 @@ FLUTTER_EXPORT size_t TarvelEngineRunPendingTasks(FlutterDesktopEngineRef engine
 // Makes FlutterDesktopGetDpiForMonitor report `dpi` for every monitor; 0 restores the
 // system's answer.
 FLUTTER_EXPORT void TarvelEngineOverrideMonitorDpi(unsigned dpi);
+
+// How many channels of `messenger` have a handler now.
+FLUTTER_EXPORT size_t TarvelMessengerHandlerCount(FlutterDesktopMessengerRef messenger);
 
 #if defined(__cplusplus)
 }  // extern "C"

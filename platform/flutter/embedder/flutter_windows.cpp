@@ -12,7 +12,7 @@
 #include "platform/flutter/embedder/desktop_engine.h"
 #include "platform/flutter/embedder/desktop_messenger.h"
 #include "platform/flutter/embedder/desktop_view.h"
-#include "platform/flutter/embedder/engine_testing.h"
+#include "platform/flutter/embedder/monitor_dpi.h"
 #include "platform/flutter/embedder/view_controller.h"
 
 FlutterDesktopEngineRef FlutterDesktopEngineCreate(
@@ -151,28 +151,7 @@ void TarvelDartSideSendMessage(FlutterDesktopEngineRef engine, const char* chann
   engine->SendFromDart(channel, message, message_size, reply, user_data);
 }
 
-int TarvelEngineFontReloadCount(FlutterDesktopEngineRef engine) {
-  return engine == nullptr ? 0 : engine->font_reload_count();
-}
-
-uint64_t TarvelViewFrameCount(FlutterDesktopViewRef view) {
-  return view == nullptr ? 0 : view->frame_count();
-}
-
-size_t TarvelViewContentText(FlutterDesktopViewRef view, char* buffer, size_t buffer_size) {
-  if (view == nullptr) return 0;
-  const tarvel_engine::ViewContent& content = view->host()->content();
-  std::string text = content.title;
-  for (const std::string& line : content.lines) text += "\n" + line;
-  if (buffer != nullptr && buffer_size > 0) {
-    size_t copied = text.size() < buffer_size - 1 ? text.size() : buffer_size - 1;
-    std::memcpy(buffer, text.data(), copied);
-    buffer[copied] = '\0';
-  }
-  return text.size();
-}
-
-size_t TarvelEngineRunPendingTasks(FlutterDesktopEngineRef engine) {
-  if (engine == nullptr || engine->task_runner() == nullptr) return 0;
-  return engine->task_runner()->RunPendingTasks();
+std::atomic<unsigned>& tarvel_engine::MonitorDpiOverride() {
+  static std::atomic<unsigned> dpi{0};
+  return dpi;
 }

@@ -5,18 +5,13 @@
 #include "base/windows_support.h"
 #include "platform/flutter/embedder/desktop_engine.h"
 #include "platform/flutter/embedder/desktop_view.h"
-#include "platform/flutter/embedder/engine_testing.h"
 #include "platform/flutter/embedder/flutter_windows.h"
+#include "platform/flutter/embedder/monitor_dpi.h"
 #include "platform/flutter/embedder/view_controller.h"
 
 namespace {
 
 constexpr UINT kDefaultDpi = 96;
-
-std::atomic<unsigned>& DpiOverride() {
-  static std::atomic<unsigned> dpi{0};
-  return dpi;
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ bool FlutterDesktopViewControllerHandleTopLevelWindowProc(
 }
 
 UINT FlutterDesktopGetDpiForMonitor(HMONITOR monitor) {
-  unsigned forced = DpiOverride().load();
+  unsigned forced = tarvel_engine::MonitorDpiOverride().load();
   if (forced != 0) return forced;
   // shcore.dll exists from Windows 8.1 on; looked up at run time so that the embedding loads
   // without it.
@@ -71,5 +66,3 @@ void FlutterDesktopPluginRegistrarUnregisterTopLevelWindowProcDelegate(
   if (registrar == nullptr || delegate == nullptr) return;
   registrar->engine->RemoveWindowProcDelegate(registrar, delegate);
 }
-
-void TarvelEngineOverrideMonitorDpi(unsigned dpi) { DpiOverride().store(dpi); }

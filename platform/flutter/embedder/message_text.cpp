@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/flutter/embedder/standard_wire.h"
+
 namespace tarvel_engine {
 namespace {
 
@@ -21,51 +23,51 @@ class Reader {
     uint8_t type;
     if (!Byte(&type)) return false;
     switch (type) {
-      case 0:
+      case standard_wire::kNull:
         *out += "null";
         return true;
-      case 1:
+      case standard_wire::kTrue:
         *out += "true";
         return true;
-      case 2:
+      case standard_wire::kFalse:
         *out += "false";
         return true;
-      case 3: {
+      case standard_wire::kInt32: {
         int32_t value;
         if (!Fixed(&value, 0)) return false;
         *out += std::to_string(value);
         return true;
       }
-      case 4: {
+      case standard_wire::kInt64: {
         int64_t value;
         if (!Fixed(&value, 0)) return false;
         *out += std::to_string(value);
         return true;
       }
-      case 6: {
+      case standard_wire::kFloat64: {
         double value;
         if (!Fixed(&value, 8)) return false;
         AppendDouble(value, out);
         return true;
       }
-      case 7: {
+      case standard_wire::kString: {
         size_t length;
         if (!Size(&length) || length > Remaining()) return false;
         AppendQuoted(reinterpret_cast<const char*>(bytes_ + position_), length, out);
         position_ += length;
         return true;
       }
-      case 8:
+      case standard_wire::kUInt8List:
         return TypedList<uint8_t>("uint8", 1, out);
-      case 9:
+      case standard_wire::kInt32List:
         return TypedList<int32_t>("int32", 4, out);
-      case 10:
+      case standard_wire::kInt64List:
         return TypedList<int64_t>("int64", 8, out);
-      case 11:
+      case standard_wire::kFloat64List:
         return TypedList<double>("float64", 8, out);
-      case 14:
+      case standard_wire::kFloat32List:
         return TypedList<float>("float32", 4, out);
-      case 12: {
+      case standard_wire::kList: {
         size_t count;
         if (!Size(&count) || count > Remaining()) return false;
         *out += '[';
@@ -76,7 +78,7 @@ class Reader {
         *out += ']';
         return true;
       }
-      case 13: {
+      case standard_wire::kMap: {
         size_t count;
         if (!Size(&count) || count > Remaining() / 2) return false;
         *out += '{';
@@ -90,7 +92,7 @@ class Reader {
         return true;
       }
       default:
-        if (type < 128) return false;
+        if (type < standard_wire::kFirstCustomType) return false;
         *out += '#' + std::to_string(type);
         return ReadValue(out, depth + 1);
     }
@@ -124,11 +126,11 @@ class Reader {
   bool Size(size_t* size) {
     uint8_t first;
     if (!Byte(&first)) return false;
-    if (first < 254) {
+    if (first < standard_wire::kSize16) {
       *size = first;
       return true;
     }
-    if (first == 254) {
+    if (first == standard_wire::kSize16) {
       uint16_t value;
       if (!Fixed(&value, 0)) return false;
       *size = value;

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_FLUTTER_EMBEDDER_MESSAGE_TEXT_H_
 #define PLATFORM_FLUTTER_EMBEDDER_MESSAGE_TEXT_H_
 
+// Errors: none; any bytes give a text, those that are not one value as hex.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

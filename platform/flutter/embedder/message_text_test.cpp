@@ -69,17 +69,43 @@ TEST(MessageTextTest, DeepNestingAndLongInputStayBounded) {
             std::string("undecodable: ").size() + 512 + std::string("... (5000 bytes)").size());
 }
 
+std::string Hex(const uint8_t* bytes, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+bool Undecodable(const std::string& text) { return text.rfind("undecodable: ", 0) == 0; }
+
 // Transcript text is made of whatever the Dart side sends: random bytes must never make it read
-// outside the message (run under the sanitizers, or crash here).
-TEST(MessageTextTest, SeededRandomMessagesAreAlwaysDescribed) {
+// outside the message (run under the sanitizers, or crash here). Bytes that are one value are
+// one value only whole: no shorter part of them is one; bytes that are not are shown as they
+// are.
+TEST(MessageTextTest, SeededRandomMessagesAreDescribedOrShownAsTheyAre) {
   std::mt19937 random(20261215);
+  int decoded = 0;
   for (int round = 0; round < 20000; ++round) {
-    Bytes message(random() % 64);
+    Bytes message(1 + random() % 64);
     for (uint8_t& b : message)
       b = static_cast<uint8_t>(random() % 16 == 0 ? 128 + random() % 4 : random() % 16);
     std::string text = MessageToText(message.data(), message.size());
-    ASSERT_FALSE(text.empty());
+    SCOPED_TRACE(Hex(message.data(), message.size()));
+    if (Undecodable(text)) {
+      EXPECT_EQ(text, "undecodable: " + Hex(message.data(), message.size()));
+      continue;
+    }
+    ++decoded;
+    for (size_t size = 1; size < message.size(); ++size) {
+      ASSERT_TRUE(Undecodable(MessageToText(message.data(), size))) << "the first " << size;
+    }
   }
+  // Both kinds came up often enough to mean something.
+  EXPECT_GT(decoded, 100);
+  EXPECT_LT(decoded, 19000);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #ifndef PLATFORM_FLUTTER_EMBEDDER_VIEW_CONTROLLER_H_
 #define PLATFORM_FLUTTER_EMBEDDER_VIEW_CONTROLLER_H_
 
+// Errors: none here; the C interface checks its arguments before it reaches this handle.
+
 #include <memory>
 #include <utility>
 

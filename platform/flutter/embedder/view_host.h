@@ -1,6 +1,8 @@
 #ifndef PLATFORM_FLUTTER_EMBEDDER_VIEW_HOST_H_
 #define PLATFORM_FLUTTER_EMBEDDER_VIEW_HOST_H_
 
+// Errors: none; an interface between the engine and its view, whose calls cannot fail.
+
 #include <cstdint>
 #include <functional>
 #include <string>
