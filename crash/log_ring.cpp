@@ -1,7 +1,6 @@
 #include "crash/log_ring.h"
 
 #include "firebase/core/log.h"
-#include "firebase/core/log_internal.h"
 
 namespace crash {
 namespace {

@@ -39,6 +39,10 @@ void SetLogSink(LogSink sink, void* callback_data);
 // Returns the current sink and stores its user data through `callback_data`.
 LogSink GetLogSink(void** callback_data);
 
+// The prefix the default sink writes before a message of `level` ("WARNING: " and so on), for
+// sinks that write lines of the same form; empty for a value outside the six levels.
+const char* LogLevelPrefix(LogLevel level);
+
 // Writes through `WritePlatformLog`; an Assert-level message then ends the process.
 void DefaultLogSink(LogLevel level, const char* message, void* callback_data);
 // The platform output step: prefix, message and a newline to standard output, and on Windows
