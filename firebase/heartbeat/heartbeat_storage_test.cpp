@@ -16,7 +16,9 @@
 
 #include "firebase/core/log.h"
 #include "firebase/core/logger.h"
+#include "firebase/heartbeat/file_lock.h"
 #include "firebase/heartbeat/heartbeat_file_generated.h"
+#include "firebase/heartbeat/test_programs/lock_holder_process.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
 #include "testing/temp_dir.h"
@@ -489,6 +491,40 @@ TEST_F(HeartbeatStorageTest, SaveSucceedsWhileAnotherReaderHoldsTheFileOpen) {
   ASSERT_TRUE(storage.Load(&log));
   EXPECT_EQ(log, TwoAgents());
   EXPECT_TRUE(Errors().empty());
+}
+
+// Someone removes the lock file while this process runs its load-modify-save, and another
+// instance takes "the" lock on a new one: that instance may be saving too, so this save must
+// not replace the file, and says so.
+TEST_F(HeartbeatStorageTest, SaveWhoseLockFileWasRemovedMeanwhileLeavesTheFileAlone) {
+  HeartbeatStorage storage(".app", logger_);
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  const fs::path lock_path =
+      Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(".app") + ".lock");
+  LockHolderProcess other(lock_path.u8string());
+  ASSERT_TRUE(other.started());
+  bool skipped = false;
+  const bool saved = storage.Update([&](HeartbeatLog* log) {
+    fs::remove(lock_path);
+    if (const FileLock probe(lock_path.native(), 0); !probe.locked()) {
+      skipped = true;  // Windows keeps the name of a removed file while it is open.
+      return false;
+    }
+    if (!other.Hold(600000)) return false;
+    log->heartbeats.clear();
+    return true;
+  });
+  if (skipped) GTEST_SKIP() << "a removed file keeps its name while it is open";
+  EXPECT_FALSE(saved);
+  HeartbeatLog log;
+  ASSERT_TRUE(other.Release());
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Unable to lock '" + Utf8FileOf(".app") +
+                                               ".lock': the lock file was removed while held; "
+                                               "nothing was saved."});
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 2)
+      << "the file and its lock file, no temporary file";
 }
 
 // Seeded, so every platform replays the same inputs: damaged buffers never crash the decoder,
