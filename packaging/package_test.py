@@ -55,8 +55,15 @@ def check(condition, message):
 
 
 def run(command, timeout=600, **kwargs):
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                          timeout=timeout, errors="replace", **kwargs)
+    """Runs a command to its end; its output, both streams, is in the result's stdout. Through
+    a file, not a pipe: a Wine service that a program starts keeps the program's output open
+    long after the program ended, and a reader of a pipe would wait for it."""
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT,
+                                timeout=timeout, **kwargs)
+        output.seek(0)
+        result.stdout = output.read().decode("utf-8", "replace")
+    return result
 
 
 def wine(*args, timeout=120):
