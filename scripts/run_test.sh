@@ -179,31 +179,6 @@ cases=(
   test_names_a_missing_data_folder
   test_gdb_finds_the_debug_information
 )
-failures=0
-testcases=""
-xml_escape() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g'; }
-for case in "${cases[@]}"; do
-  started=$EPOCHREALTIME
-  if message=$("$case" 2>&1); then
-    outcome=""
-    echo "[       OK ] $case"
-  else
-    failures=$((failures + 1))
-    outcome="<failure message=\"$(echo "$message" | head -n 1 | xml_escape)\">$(echo "$message" |
-      xml_escape)</failure>"
-    echo "[  FAILED  ] $case"
-    echo "$message"
-  fi
-  seconds=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f", e - s }')
-  testcases+="    <testcase name=\"$case\" classname=\"ReleaseBundle\" time=\"$seconds\">"
-  testcases+="$outcome</testcase>"$'\n'
-done
-mkdir -p "$(dirname "$report")"
-cat >"$report" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="${#cases[@]}" failures="$failures" disabled="0" errors="0" name="AllTests">
-  <testsuite name="ReleaseBundle" tests="${#cases[@]}" failures="$failures" disabled="0" errors="0">
-$testcases  </testsuite>
-</testsuites>
-XML
-[ "$failures" -eq 0 ]
+# shellcheck source=lib/junit_cases.sh
+. "$here/scripts/lib/junit_cases.sh"
+tarvel_run_cases ReleaseBundle "$report" "${cases[@]}"

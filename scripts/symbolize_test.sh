@@ -106,31 +106,6 @@ cases=(
   test_reads_a_stripped_program_through_its_debug_link
   test_refuses_another_builds_debug_information
 )
-failures=0
-testcases=""
-xml_escape() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g'; }
-for case in "${cases[@]}"; do
-  started=$EPOCHREALTIME
-  if message=$("$case" 2>&1); then
-    outcome=""
-    echo "[       OK ] $case"
-  else
-    failures=$((failures + 1))
-    outcome="<failure message=\"$(echo "$message" | head -n 1 | xml_escape)\">$(echo "$message" |
-      xml_escape)</failure>"
-    echo "[  FAILED  ] $case"
-    echo "$message"
-  fi
-  seconds=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f", e - s }')
-  testcases+="    <testcase name=\"$case\" classname=\"Symbolize\" time=\"$seconds\">"
-  testcases+="$outcome</testcase>"$'\n'
-done
-mkdir -p "$(dirname "$report")"
-cat >"$report" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="${#cases[@]}" failures="$failures" disabled="0" errors="0" name="AllTests">
-  <testsuite name="Symbolize" tests="${#cases[@]}" failures="$failures" disabled="0" errors="0">
-$testcases  </testsuite>
-</testsuites>
-XML
-[ "$failures" -eq 0 ]
+# shellcheck source=lib/junit_cases.sh
+. "$here/scripts/lib/junit_cases.sh"
+tarvel_run_cases Symbolize "$report" "${cases[@]}"
