@@ -21,6 +21,7 @@
 #include "firebase/core/logger.h"
 #include "firebase/encodings/base64.h"
 #include "firebase/encodings/gzip.h"
+#include "firebase/heartbeat/heartbeat_controller_test_peer.h"
 #include "firebase/heartbeat/test_programs/lock_holder_process.h"
 #include "firebase/support/semaphore.h"
 #include "testing/app_data_folder.h"
@@ -30,25 +31,6 @@
 #include "testing/thread_count.h"
 
 namespace firebase {
-
-// Waits on the controller's own scheduler: a marker scheduled after the tasks runs after them.
-class HeartbeatControllerTestPeer {
- public:
-  static bool WaitForTasks(HeartbeatController& controller) {
-    auto done = std::make_shared<Semaphore>(0);
-    controller.scheduler_.Schedule([done] { done->Post(); });
-    return done->TimedWait(20000);
-  }
-  static void SetClock(HeartbeatController& controller, HeartbeatController::SecondsClock clock) {
-    controller.clock_ = std::move(clock);
-  }
-  // Keeps the worker busy until the returned semaphore is posted.
-  static std::shared_ptr<Semaphore> BlockWorker(HeartbeatController& controller) {
-    auto gate = std::make_shared<Semaphore>(0);
-    controller.scheduler_.Schedule([gate] { static_cast<void>(gate->TimedWait(20000)); });
-    return gate;
-  }
-};
 
 namespace {
 

@@ -26,24 +26,8 @@
 #include "firebase/core/log.h"
 #include "firebase/core/logger.h"
 #include "firebase/heartbeat/heartbeat_controller.h"
+#include "firebase/heartbeat/heartbeat_controller_test_peer.h"
 #include "firebase/support/semaphore.h"
-
-namespace firebase {
-
-// What the controller lets its tests do: wait for its tasks and set its throttle clock.
-class HeartbeatControllerTestPeer {
- public:
-  static bool WaitForTasks(HeartbeatController& controller) {
-    auto done = std::make_shared<Semaphore>(0);
-    controller.scheduler_.Schedule([done] { done->Post(); });
-    return done->TimedWait(60000);
-  }
-  static void SetClock(HeartbeatController& controller, HeartbeatController::SecondsClock clock) {
-    controller.clock_ = std::move(clock);
-  }
-};
-
-}  // namespace firebase
 
 namespace {
 
@@ -124,7 +108,7 @@ int Run(int argc, char** argv) {
     if (!WaitFor(folder / ("record-" + n))) return 3;
     dates.Set(DayOf(day));
     controller.RecordHeartbeat();
-    if (!firebase::HeartbeatControllerTestPeer::WaitForTasks(controller)) return 4;
+    if (!firebase::HeartbeatControllerTestPeer::WaitForTasks(controller, 60000)) return 4;
     Signal(folder, Done("recorded", n, child));
 
     if (!WaitFor(folder / ("hand-out-" + n))) return 3;
