@@ -21,6 +21,22 @@ if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_definitions(_FORTIFY_SOURCE=2)
   add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--high-entropy-va
                    -Wl,--nxcompat)
+  # The guard and the failure functions of the stack protector are ours
+  # (cmake/stack_guard_windows.c), compiled here and linked into every executable and library
+  # ahead of GCC's libssp, whose copies then stay out: libssp sets each module's guard through a
+  # CryptoAPI provider, loaded and freed again in every module at every start.
+  set(stack_guard_source ${CMAKE_CURRENT_LIST_DIR}/stack_guard_windows.c)
+  set(stack_guard_object ${CMAKE_BINARY_DIR}/stack_guard_windows.obj)
+  execute_process(
+    COMMAND ${CMAKE_C_COMPILER} -O2 -Wall -Wextra -Werror -c ${stack_guard_source}
+            -o ${stack_guard_object}
+    RESULT_VARIABLE stack_guard_result)
+  if(NOT stack_guard_result EQUAL 0)
+    message(FATAL_ERROR "cannot compile ${stack_guard_source}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stack_guard_source})
+  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " ${stack_guard_object}")
+  string(APPEND CMAKE_C_STANDARD_LIBRARIES " ${stack_guard_object}")
   # The same commit gives the same bytes in any folder at any time: no link time in the
   # headers, and no build folder in the debug information (which the shipped files name by its
   # checksum) nor in the file names that assertions print. The source folder reads as ".", the

@@ -417,6 +417,27 @@ def test_every_shipped_file_is_hardened():
         check(" __chk_fail" in symbols.stdout, "%s has no fortified calls" % name)
 
 
+def test_the_stack_guard_differs_at_each_start_and_stops_a_smashed_stack():
+    """The Release build's own guard (cmake/stack_guard_windows.c): random in every process,
+    never zero, and a write past a stack buffer ends the process through abort."""
+    probe = os.path.join(BUILD, "bin", "tarvel_stack_smash_probe.exe")
+    guards = []
+    for _ in range(2):
+        result = wine(probe)
+        check(result.returncode == 0 and result.stdout.startswith("guard "),
+              "the probe said %r, exit %d" % (result.stdout, result.returncode))
+        guards.append(int(result.stdout.split()[1], 16))
+    check(0 not in guards and guards[0] != guards[1], "guards %s" % [hex(g) for g in guards])
+    result = wine(probe, "smash")
+    check(result.returncode == 3 and "stack smashing detected" in result.stdout,
+          "a smashed stack: exit %d, %r" % (result.returncode, result.stdout))
+    # The provider-free guard is the one in every shipped file, not libssp's.
+    for name in pe_files(CURRENT_FILES):
+        symbols = run([NM, os.path.join(BUILD, "debug", os.path.basename(name) + ".debug")])
+        check("CryptAcquireContext" not in symbols.stdout,
+              "%s sets its guard through the CryptoAPI" % name)
+
+
 def test_a_planted_system_library_is_not_loaded():
     planted = os.path.join(WORK, "planted")
     shutil.copytree(BUNDLE, planted)
@@ -474,6 +495,7 @@ CASES = [
     test_silent_uninstall_removes_the_program_and_keeps_usage_data,
     test_every_signature_verifies_and_a_flipped_byte_fails,
     test_every_shipped_file_is_hardened,
+    test_the_stack_guard_differs_at_each_start_and_stops_a_smashed_stack,
     test_a_planted_system_library_is_not_loaded,
     test_gdb_finds_the_debug_files_of_a_shipped_file,
     test_a_second_build_elsewhere_gives_the_same_bytes,
