@@ -18,6 +18,7 @@
 #include "firebase/core/logger.h"
 #include "firebase/heartbeat/heartbeat_storage.h"
 #include "firebase/heartbeat/test_programs/lock_holder_process.h"
+#include "firebase/heartbeat/test_programs/signal_file.h"
 #include "testing/app_data_folder.h"
 #include "testing/spawned_process.h"
 #include "testing/temp_dir.h"
@@ -38,18 +39,10 @@ int DayCount() {
   return days > 0 ? days : 6;
 }
 
-void Signal(const fs::path& folder, const std::string& name) {
-  std::ofstream(folder / (name + ".part")) << "1";
-  fs::rename(folder / (name + ".part"), folder / name);
-}
+void Signal(const fs::path& folder, const std::string& name) { firebase::SignalFile(folder, name); }
 
 bool WaitFor(const fs::path& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!fs::exists(file)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return firebase::WaitForFile(file, std::chrono::seconds(120));
 }
 
 TEST(HeartbeatControllerProcessesTest, HandOutsBesideAStuckInstanceLoseNoDayAndGiveNoneTwice) {

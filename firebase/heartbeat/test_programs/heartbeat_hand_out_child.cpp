@@ -27,6 +27,7 @@
 #include "firebase/core/logger.h"
 #include "firebase/heartbeat/heartbeat_controller.h"
 #include "firebase/heartbeat/heartbeat_controller_test_peer.h"
+#include "firebase/heartbeat/test_programs/signal_file.h"
 #include "firebase/support/semaphore.h"
 
 namespace {
@@ -62,18 +63,10 @@ std::string DayOf(int n) {
 }
 
 bool WaitFor(const fs::path& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!fs::exists(file)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return firebase::WaitForFile(file, std::chrono::seconds(120));
 }
 
-void Signal(const fs::path& folder, const std::string& name) {
-  std::ofstream(folder / (name + ".part")) << "1";
-  fs::rename(folder / (name + ".part"), folder / name);
-}
+void Signal(const fs::path& folder, const std::string& name) { firebase::SignalFile(folder, name); }
 
 // "STEP-DAY-CHILD": the name of the file that says a child has done a day's step.
 std::string Done(const char* step, const std::string& day, const std::string& child) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "firebase/heartbeat/file_lock.h"
+#include "firebase/heartbeat/test_programs/signal_file.h"
 #include "firebase/support/filesystem.h"
 
 namespace {
@@ -25,10 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void Signal(const fs::path& folder, const std::string& name) {
-  std::ofstream(folder / (name + ".part")) << "1";
-  fs::rename(folder / (name + ".part"), folder / name);
-}
+void Signal(const fs::path& folder, const std::string& name) { firebase::SignalFile(folder, name); }
 
 int Run(int argc, char** argv) {
   if (argc != 3) return 2;

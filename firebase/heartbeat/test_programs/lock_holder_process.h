@@ -5,12 +5,12 @@
 // process that holds a lock file's lock while a test asks it to. For tests only.
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "firebase/heartbeat/test_programs/signal_file.h"
 #include "testing/spawned_process.h"
 #include "testing/temp_dir.h"
 
@@ -49,19 +49,16 @@ class LockHolderProcess {
   bool WaitUntilFreed() { return WaitFor("freed-" + std::to_string(turn_)); }
 
  private:
-  void Write(const std::string& name, const std::string& text) {
-    const std::filesystem::path part = folder_.path() / (name + ".part");
-    std::ofstream(part) << text;
-    std::error_code ignored;
-    std::filesystem::rename(part, folder_.path() / name, ignored);
+  // Never throws: the destructor writes too.
+  void Write(const std::string& name, const std::string& text) noexcept {
+    try {
+      SignalFile(folder_.path(), name, text);
+    } catch (const std::exception&) {
+      // The other side then waits in vain, and the test says so.
+    }
   }
   bool WaitFor(const std::string& name) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(folder_.path() / name)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitForFile(folder_.path() / name, std::chrono::seconds(60));
   }
 
   testing_support::TempDir folder_;
