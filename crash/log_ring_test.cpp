@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "firebase/core/config_loader.h"
 #include "firebase/core/log.h"
 #include "testing/log_capture.h"
+#include "testing/planted_config.h"
+#include "testing/temp_dir.h"
 
 namespace crash {
 namespace {
@@ -61,6 +64,26 @@ TEST(LogRingTest, TakesEveryLineTheLogWritesAndHandsItOnUnchanged) {
   EXPECT_EQ(capture.Texts(firebase::kLogLevelInfo), std::vector<std::string>{"first 1"});
   EXPECT_EQ(capture.Texts(firebase::kLogLevelError), std::vector<std::string>{"second"});
   EXPECT_EQ(capture.Texts(firebase::kLogLevelAssert), std::vector<std::string>{"1 == 2"});
+}
+
+// The ring is what a crash report shows of the log, so it keeps secrets out as the log does: a
+// configuration file that carries an API key, well formed or not, leaves none of it there.
+TEST(LogRingTest, KeepsNoPartOfAPlantedApiKey) {
+  testing_support::LogCapture capture;
+  static LogRing ring;
+  InstallLogRing(&ring);
+  testing_support::TempDir dir;
+  for (const testing_support::PlantedConfig& config : testing_support::PlantedKeyConfigs()) {
+    firebase::AppOptions options;
+    std::string path = dir.WriteFile(std::string(config.name) + ".json", config.text);
+    EXPECT_EQ(firebase::LoadConfigFile(path.c_str(), &options), config.error.empty())
+        << config.name;
+  }
+  std::vector<std::string> lines = Lines(ring);
+  EXPECT_GE(lines.size(), testing_support::PlantedKeyConfigs().size() - 1);
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(testing_support::ShowsPartOfKey(line)) << line;
+  }
 }
 
 }  // namespace

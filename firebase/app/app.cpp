@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -19,7 +21,7 @@ namespace firebase {
 namespace {
 
 // The log lines of app creation and removal. Log readers and support scripts match on them,
-// so they are kept byte for byte.
+// so they are kept byte for byte; only the API key is shown masked (MaskedKey).
 constexpr char kAlreadyCreatedFormat[] = "App %s already created, options will not be applied.";
 constexpr char kCreatingFormat[] = "Creating Firebase App %s for %s";
 constexpr char kValidatingSemaphore[] = "Validating semaphore creation.";
@@ -37,6 +39,17 @@ using AppMap = std::map<std::string, std::unique_ptr<AppEntry>>;
 AppMap* g_apps GUARDED_BY(RegistryMutex()) = nullptr;
 // Written under the registry mutex; atomic because DefaultApp reads it without the lock.
 std::atomic<App*> g_default_app{nullptr};
+
+// The API key as a log line shows it: its length, behind at most its first four characters
+// (no more than a quarter of a short key, and only plain printable characters), so that a line
+// tells keys apart without giving one away. An empty key stays empty.
+std::string MaskedKey(const char* key) {
+  size_t length = std::strlen(key);
+  if (length == 0) return std::string();
+  size_t shown = 0;
+  while (shown < 4 && shown < length / 4 && key[shown] > ' ' && key[shown] <= '~') ++shown;
+  return std::string(key, shown) + "... (" + std::to_string(length) + " bytes)";
+}
 
 // The low 32 bits of an address, as the log lines show it.
 unsigned int LowAddressBits(const void* address) {
@@ -66,9 +79,9 @@ App* AddAppLocked(App* app, std::map<std::string, int32_t>* init_results)
   (*g_apps)[name] = std::make_unique<AppEntry>(app);
 
   const AppOptions& options = app->options();
-  LogDebug(kAddedFormat, app->name(), options.api_key(), options.app_id(), options.database_url(),
-           options.messaging_sender_id(), options.storage_bucket(), options.project_id(),
-           LowAddressBits(app));
+  LogDebug(kAddedFormat, app->name(), MaskedKey(options.api_key()).c_str(), options.app_id(),
+           options.database_url(), options.messaging_sender_id(), options.storage_bucket(),
+           options.project_id(), LowAddressBits(app));
   AcquireCallbackModule();
   RunAppInitializers(app, init_results);
   return app;

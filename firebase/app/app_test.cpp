@@ -23,6 +23,7 @@
 #include "firebase/heartbeat/heartbeat_storage.h"
 #include "testing/app_data_folder.h"
 #include "testing/log_capture.h"
+#include "testing/planted_config.h"
 #include "testing/temp_dir.h"
 
 namespace firebase {
@@ -189,7 +190,7 @@ TEST_F(AppTest, ListsOtherAppsByNameThenTheDefaultApp) {
   EXPECT_EQ(Names(ListApps()), (std::vector<std::string>{"Z", "a", "b"}));
 }
 
-TEST_F(AppTest, LogsCreationAndRemovalWithTheOptionsVerbatim) {
+TEST_F(AppTest, LogsCreationAndRemovalWithTheOptionsAndTheKeyMasked) {
   SetMinLogLevel(kLogLevelVerbose);
   AppOptions options = Options("k e y");
   options.set_storage_bucket("");
@@ -202,13 +203,39 @@ TEST_F(AppTest, LogsCreationAndRemovalWithTheOptionsVerbatim) {
   EXPECT_EQ(lines[0], "Creating Firebase App alpha for Firebase C++ 13.11.0");
   EXPECT_EQ(lines[1], "Validating semaphore creation.");
   std::smatch added;
-  ASSERT_TRUE(
-      std::regex_match(lines[2], added,
-                       std::regex("Added app name=alpha: options, api_key=k e y, app_id=1:2:web:3, "
-                                  "database_url=, messaging_sender_id=sender, storage_bucket=, "
-                                  "project_id=project \\((0x[0-9a-f]{8})\\)")))
+  ASSERT_TRUE(std::regex_match(
+      lines[2], added,
+      std::regex("Added app name=alpha: options, api_key=k\\.\\.\\. \\(5 bytes\\), "
+                 "app_id=1:2:web:3, "
+                 "database_url=, messaging_sender_id=sender, storage_bucket=, "
+                 "project_id=project \\((0x[0-9a-f]{8})\\)")))
       << lines[2];
   EXPECT_EQ(lines[3], "Deleting app alpha (" + added[1].str() + ")");
+}
+
+// An app's API key is a secret: whether it comes from the caller or from a planted
+// configuration file, well formed or not, no line at any level shows it.
+TEST_F(AppTest, NoLogLineShowsTheApiKey) {
+  SetMinLogLevel(kLogLevelVerbose);
+  {
+    std::unique_ptr<App> app(CreateApp(Options(testing_support::kPlantedApiKey), "from-caller"));
+    ASSERT_NE(app, nullptr);
+  }
+  for (const testing_support::PlantedConfig& config : testing_support::PlantedKeyConfigs()) {
+    SCOPED_TRACE(config.name);
+    working_folder_.WriteFile("google-services.json", config.text);
+    std::unique_ptr<App> app(CreateApp(Options(""), config.name));
+    EXPECT_EQ(app != nullptr, config.error.empty());
+  }
+  EXPECT_TRUE(log_.Has(kLogLevelError,
+                       "Failed to parse Firebase config: 9: 71: error: expecting: string "
+                       "constant. Check the config string passed to App::CreateFromJsonConfig()"));
+  int added = 0;
+  for (const LogCapture::Entry& entry : log_.entries()) {
+    EXPECT_FALSE(testing_support::ShowsPartOfKey(entry.text)) << entry.text;
+    if (entry.text.find("api_key=AIza... (39 bytes), app_id=") != std::string::npos) ++added;
+  }
+  EXPECT_EQ(added, 2) << "the key from the caller and from the well-formed file";
 }
 
 TEST_F(AppTest, LastAppTakesTheLibraryRegistryAndCallbackModuleWithIt) {

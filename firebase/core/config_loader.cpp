@@ -3,8 +3,10 @@
 #include <flatbuffers/flatbuffers.h>
 #include <flatbuffers/idl.h>
 
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,127 @@ bool VerifyConfigBuffer(const uint8_t* data, size_t size) {
   return fbs::VerifyGoogleServicesBuffer(verifier);
 }
 
+// The parser's messages about JSON text, by how they start, with what a log line says of each.
+// Most of them go on to repeat the text that the parser met, which in a config file may be the
+// API key itself (an unquoted key is an identifier the message names), so a log line keeps the
+// start alone. Longer starts come before the shorter ones that they begin with.
+struct ParserMessage {
+  const char* start;
+  const char* description;  // Null: the start itself.
+};
+constexpr ParserMessage kParserMessages[] = {
+    {"illegal character in string constant", nullptr},
+    {"illegal character", nullptr},
+    {"unknown escape code in string constant", nullptr},
+    {"escape code must be followed by 2 hex digits", nullptr},
+    {"escape code must be followed by 4 hex digits", nullptr},
+    {"escape code must be followed by 8 hex digits", nullptr},
+    {"illegal Unicode sequence (unpaired high surrogate)", nullptr},
+    {"illegal Unicode sequence (unpaired low surrogate)", nullptr},
+    {"illegal Unicode sequence (multiple high surrogates)", nullptr},
+    {"illegal UTF-8 sequence", nullptr},
+    {"invalid utf-8 byte order mark", nullptr},
+    {"end of file in comment", nullptr},
+    {"a documentation comment should be on a line on its own", nullptr},
+    {"invalid number", nullptr},
+    {"floating-point constant expected", nullptr},
+    {"unexpected floating-point constant", nullptr},
+    {"type mismatch", nullptr},
+    {"Cannot assign token", "value of the wrong type"},
+    {"cannot parse value", nullptr},
+    {"enum values need to be qualified by an enum type", nullptr},
+    {"unknown enum value", nullptr},
+    {"unknown enum", nullptr},
+    {"not a valid value for this field", nullptr},
+    {"constant name expected", nullptr},
+    {"Unknown conversion function", nullptr},
+    {"maximum parsing depth", "maximum parsing depth reached"},
+    {"unknown field", nullptr},
+    {"field set more than once", nullptr},
+    {"required field is missing", nullptr},
+    {"cannot have more than one json object in a file", nullptr},
+    {"no root type set to parse json with", nullptr},
+};
+
+// The names the parser gives the tokens it expects ("expecting: X instead got: ..."); a
+// single character stands for itself.
+constexpr const char* kTokenNames[] = {"end of file", "string constant", "integer constant",
+                                       "float constant", "identifier"};
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool StartsWith(const std::string& text, size_t at, const char* start) {
+  return text.compare(at, std::strlen(start), start) == 0;
+}
+
+// Reads a line or column number of at most nine digits at `*at`, moving past it.
+bool ReadNumber(const std::string& text, size_t* at, std::string* number) {
+  size_t end = *at;
+  while (end < text.size() && end - *at < 10 && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == *at || end - *at > 9) return false;
+  *number = text.substr(*at, end - *at);
+  *at = end;
+  return true;
+}
+
+// Splits one line of the parser's report, "12: 34: error: text" (as the library is built for
+// POSIX) or "(12, 34): error: text" (for Windows), into its line, column and text.
+bool SplitParserError(const std::string& report, std::string* line, std::string* column,
+                      std::string* text) {
+  size_t at = 0;
+  bool windows_form = !report.empty() && report[0] == '(';
+  if (windows_form) ++at;
+  if (!ReadNumber(report, &at, line)) return false;
+  const char* between = windows_form ? ", " : ": ";
+  if (!StartsWith(report, at, between)) return false;
+  at += 2;
+  if (!ReadNumber(report, &at, column)) return false;
+  const char* after = windows_form ? "): error: " : ": error: ";
+  if (!StartsWith(report, at, after)) return false;
+  *text = report.substr(at + std::strlen(after));
+  return true;
+}
+
+// What a failed parse says in the log: the line and column where the parser stopped and what
+// it expected there, never the text that it found (see kParserMessages). The parser's own
+// report puts each message on a line of its own, warnings before the error; the first error
+// line is the one, since a string that the message repeats may hold line breaks of its own.
+std::string DescribeParseError(const std::string& report) {
+  std::string line;
+  std::string column;
+  std::string text;
+  bool found = false;
+  for (size_t start = 0; !found && start <= report.size();) {
+    size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    found = SplitParserError(report.substr(start, end - start), &line, &column, &text);
+    start = end + 1;
+  }
+  std::string description = "unexpected input";
+  if (found && StartsWith(text, 0, "expecting: ")) {
+    size_t name_start = std::strlen("expecting: ");
+    size_t name_end = text.find(" instead got: ", name_start);
+    std::string name = text.substr(
+        name_start, name_end == std::string::npos ? std::string::npos : name_end - name_start);
+    bool known = name.size() == 1 && !IsWordCharacter(name[0]) && name[0] > ' ' && name[0] <= '~';
+    for (const char* token : kTokenNames) known = known || name == token;
+    if (known) description = "expecting: " + name;
+  } else if (found) {
+    for (const ParserMessage& message : kParserMessages) {
+      size_t length = std::strlen(message.start);
+      if (StartsWith(text, 0, message.start) &&
+          (text.size() == length || !IsWordCharacter(text[length]))) {
+        description = message.description != nullptr ? message.description : message.start;
+        break;
+      }
+    }
+  }
+  if (!found) return "error: " + description;
+  return line + ": " + column + ": error: " + description;
+}
+
 // The embedded schema is ours; the library may still throw (out of memory), which is a parse
 // failure like any other.
 bool ParseSchema(flatbuffers::Parser* parser) {
@@ -50,13 +173,15 @@ bool ParseSchema(flatbuffers::Parser* parser) {
 // language, whose `include` opens any path the text names (and throws for files it cannot
 // size), so a config file could read other files or end the process. The JSON-only entry
 // parses one object against the schema's root type and refuses directives. Whatever the library
-// throws becomes the parse error.
+// throws is a parse error too, named by its kind.
 bool ParseJsonOnly(flatbuffers::Parser* parser, const char* json, std::string* error) {
   try {
     return parser->ParseJson(json);
-  } catch (const std::exception& exception) {
-    *error = exception.what();
-    if (error->empty()) *error = "parser failure";
+  } catch (const std::bad_alloc&) {
+    *error = "out of memory";
+    return false;
+  } catch (const std::exception&) {
+    *error = "parser failure";
     return false;
   }
 }
@@ -133,7 +258,7 @@ AppOptions* ParseConfigJson(const char* json, AppOptions* options) {
   if (json == nullptr) {
     parse_error = "no config text";
   } else if (!ParseJsonOnly(&parser, json, &parse_error)) {
-    if (parse_error.empty()) parse_error = parser.error_;
+    if (parse_error.empty()) parse_error = DescribeParseError(parser.error_);
   }
   if (!parse_error.empty()) {
     LogError(

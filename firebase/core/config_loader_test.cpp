@@ -8,12 +8,14 @@
 
 #include "firebase/core/embedded_file.h"
 #include "testing/log_capture.h"
+#include "testing/planted_config.h"
 #include "testing/temp_dir.h"
 
 namespace firebase {
 namespace {
 
 using testing_support::LogCapture;
+using testing_support::PlantedConfig;
 using testing_support::ScopedCurrentDir;
 using testing_support::TempDir;
 
@@ -160,6 +162,39 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{"NoQualifyingClient", R"({"project_info": {}, "client": [{"client_info": {}}]})",
                   kClientMissing}),
     [](const ::testing::TestParamInfo<BadConfig>& info) { return info.param.name; });
+
+// The parser's own messages repeat the text it stopped at, which in a config file may be the
+// API key: a log line names where the parse stopped and what was expected there, no more.
+class PlantedKeyTest : public ConfigLoaderTest,
+                       public ::testing::WithParamInterface<PlantedConfig> {};
+
+TEST_P(PlantedKeyTest, NoLogLineShowsTheKey) {
+  TempDir dir;
+  std::string path = dir.WriteFile("google-services.json", GetParam().text);
+  AppOptions options;
+  LogCapture capture;
+  bool loaded = LoadConfigFile(path.c_str(), &options);
+  for (const LogCapture::Entry& entry : capture.entries()) {
+    EXPECT_FALSE(testing_support::ShowsPartOfKey(entry.text)) << entry.text;
+  }
+  if (GetParam().error.empty()) {
+    EXPECT_TRUE(loaded);
+    EXPECT_STREQ(options.api_key(), testing_support::kPlantedApiKey);
+    EXPECT_TRUE(capture.entries().empty());
+    return;
+  }
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(capture.Texts(kLogLevelError),
+            std::vector<std::string>{"Failed to parse Firebase config: " + GetParam().error +
+                                     ". Check the config string passed to "
+                                     "App::CreateFromJsonConfig()"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedKeyTest,
+                         ::testing::ValuesIn(testing_support::PlantedKeyConfigs()),
+                         [](const ::testing::TestParamInfo<PlantedConfig>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ConfigLoaderTest, FailureKeepsFieldsAlreadyWrittenToTheCallersRecord) {
   AppOptions options;
