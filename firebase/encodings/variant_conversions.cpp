@@ -19,6 +19,8 @@ namespace {
 
 const char kBlobsNotSupported[] = "Variants containing blobs are not supported.";
 const char kNonFundamentalKey[] = "Variants of non-fundamental types may not be used as map keys.";
+const char kUnsignedBeyondInt64[] =
+    "Flexbuffers containing unsigned integers above 9223372036854775807 are not supported.";
 const char kZeroInFlexBufferKey[] =
     "Map keys with a zero byte inside may not be used in flexbuffers.";
 
@@ -235,8 +237,15 @@ class FlexBufferDecoder {
       case flexbuffers::FBT_INDIRECT_INT:
         return Variant(reference.AsInt64());
       case flexbuffers::FBT_UINT:
-      case flexbuffers::FBT_INDIRECT_UINT:
-        return Variant(static_cast<int64_t>(reference.AsUInt64()));
+      case flexbuffers::FBT_INDIRECT_UINT: {
+        // A Variant's integer is signed: a larger value is one that it cannot hold.
+        uint64_t value = reference.AsUInt64();
+        if (value > static_cast<uint64_t>(INT64_MAX)) {
+          SupportLog(kSupportLogError, "%s", kUnsignedBeyondInt64);
+          return Variant();
+        }
+        return Variant(static_cast<int64_t>(value));
+      }
       case flexbuffers::FBT_FLOAT:
       case flexbuffers::FBT_INDIRECT_FLOAT:
         return Variant(reference.AsDouble());

@@ -40,7 +40,8 @@ constexpr int kMaxVariantNestingDepth = 64;
 
 // The value at `reference`, which must point into a buffer that is known to be well formed
 // (one made by `EncodeFlexBuffer` or a FlexBuffers builder): bytes from outside go through the
-// overload below. Blobs and unknown types become null with a log line.
+// overload below. Blobs, unsigned integers above INT64_MAX (a Variant's integer is signed) and
+// unknown types become null with a log line.
 [[nodiscard]] Variant DecodeFlexBuffer(const flexbuffers::Reference& reference);
 // The root value of the untrusted `size` bytes at `data`: verified first (and every key checked
 // to end inside them, which the FlexBuffers verifier does not do), null with a log line when

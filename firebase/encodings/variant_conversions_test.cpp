@@ -334,6 +334,32 @@ TEST(FlexBufferTest, BlobsDecodeToNullWithAnErrorLine) {
             std::vector<std::string>{"Flexbuffers containing blobs are not supported."});
 }
 
+// A Variant's integer is signed 64-bit: an unsigned value beyond it is refused like any other
+// value that a Variant cannot hold, rather than read as a negative number.
+TEST(FlexBufferTest, UnsignedValuesBeyondSigned64BitsDecodeToNullWithAnErrorLine) {
+  constexpr uint64_t kLargestSigned = 0x7FFFFFFFFFFFFFFFull;
+  flexbuffers::Builder builder;
+  builder.Vector([&] {
+    builder.UInt(kLargestSigned);
+    builder.UInt(kLargestSigned + 1);
+    builder.UInt(~uint64_t{0});
+    builder.IndirectUInt(~uint64_t{0});
+    uint64_t typed[] = {1, ~uint64_t{0}};
+    builder.Vector(typed, 2);
+    builder.FixedTypedVector(typed, 2);
+    builder.Map([&] { builder.UInt("big", ~uint64_t{0}); });
+  });
+  builder.Finish();
+  LogCapture capture;
+  EXPECT_EQ(DecodeFlexBuffer(builder.GetBuffer().data(), builder.GetBuffer().size()),
+            Vector({static_cast<int64_t>(kLargestSigned), Variant(), Variant(), Variant(),
+                    Vector({1, Variant()}), Vector({1, Variant()}), Map({{"big", Variant()}})}));
+  EXPECT_EQ(capture.Texts(kLogLevelError),
+            std::vector<std::string>(6,
+                                     "Flexbuffers containing unsigned integers above "
+                                     "9223372036854775807 are not supported."));
+}
+
 TEST(FlexBufferTest, UnknownTypesDecodeToNullWithAnErrorLine) {
   // A root of type 40, beyond every FlexBuffers type, read through a trusted reference.
   const uint8_t buffer[] = {0, 40 << 2, 1};
