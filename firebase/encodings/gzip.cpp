@@ -110,6 +110,10 @@ int ZLib::Compress(uint8_t* dest, size_t* dest_len, const uint8_t* source, size_
   if (!FitsZLibLength(*dest_len) || !FitsZLibLength(source_len)) {
     return CompressFailed(kBufferError);
   }
+  // The window's size alone (see SetWindowBits): zlib would read other values as other formats.
+  if (settings_.window_bits < 8 || settings_.window_bits > 15) {
+    return CompressFailed(kStreamError);
+  }
 
   // Compression is one-shot: every call starts a stream, reusing the live one when it was
   // made with the same window, memory level and format.

@@ -51,7 +51,12 @@ class ZLib {
   ZLib& operator=(const ZLib&) = delete;
 
   // Settings, taken when the next call starts a stream. Defaults: zlib's default level (-1),
-  // window bits 15, memory level 8, zlib format.
+  // window bits 15, memory level 8, zlib format. Compression takes levels -1 to 9, memory
+  // levels 1 to 9 and window bits 8 to 15 (a window of 2^bits bytes; 8 only in zlib format,
+  // where zlib makes 9 of it): the format is the mode's alone, so zlib's other spellings in
+  // window bits (negative for raw, 16 more for gzip) give `kStreamError` like every setting
+  // outside those ranges. Decompression passes window bits to zlib as they are (with 0, a zlib
+  // stream's header gives the window).
   void SetCompressionLevel(int level) { settings_.compression_level = level; }
   void SetWindowBits(int window_bits) { settings_.window_bits = window_bits; }
   void SetMemoryLevel(int memory_level) { settings_.memory_level = memory_level; }
@@ -60,10 +65,15 @@ class ZLib {
   // Gzip members: raw deflate inside our own gzip header and trailer.
   void SetGzipHeaderMode();
 
-  // Room for the compressed form of `source_len` bytes that always suffices: n + n / 1000 + 40
-  // (header, trailer and deflate's worst case).
+  // Room for the compressed form of `source_len` bytes that suffices with every setting that
+  // compression takes, in every format: zlib's bound for deflate at its loosest settings, where
+  // a small memory level or window cuts the data into many small blocks (fixed codes of 9 bits
+  // for a byte that does not compress: n + n/8 + n/256 + n/512 + 4; stored blocks: n + n/32 +
+  // n/128 + n/2048 + 7), plus 18 bytes for the largest wrapper, our gzip header and trailer.
   static constexpr size_t MaxCompressedSize(size_t source_len) {
-    return source_len + source_len / 1000 + 40;
+    size_t fixed_codes = source_len + (source_len >> 3) + (source_len >> 8) + (source_len >> 9) + 4;
+    size_t stored = source_len + (source_len >> 5) + (source_len >> 7) + (source_len >> 11) + 7;
+    return (fixed_codes > stored ? fixed_codes : stored) + 18;
   }
 
   // Compresses `source_len` bytes at `source` into `dest`, whose size `*dest_len` gives; on

@@ -143,6 +143,130 @@ TEST_F(GzipTest, PayloadSizingAlwaysHoldsIncompressibleData) {
   }
 }
 
+enum class Format { kZLib, kRaw, kGzip };
+
+void SetFormat(Format format, ZLib* zlib) {
+  if (format == Format::kGzip) {
+    zlib->SetGzipHeaderMode();
+  } else {
+    zlib->SetNoHeaderMode(format == Format::kRaw);
+  }
+}
+
+// One setting of the compressor, as a trace names it.
+std::string Setting(Format format, int window_bits, int memory_level, int level) {
+  const char* names[] = {"zlib", "raw", "gzip"};
+  return std::string(names[static_cast<int>(format)]) + ", window bits " +
+         std::to_string(window_bits) + ", memory level " + std::to_string(memory_level) +
+         ", level " + std::to_string(level);
+}
+
+// The sizing holds whatever the settings: every window, memory level and level that compression
+// accepts, in every format, on data that does not compress. Small memory levels and windows
+// make deflate cut the data into many small blocks, each with an overhead of its own.
+TEST_F(GzipTest, MaxCompressedSizeHoldsIncompressibleDataWithEverySetting) {
+  struct Input {
+    size_t size;
+    std::vector<int> memory_levels;
+    std::vector<int> window_bits;
+  };
+  const Input inputs[] = {
+      {40000, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {8, 9, 10, 11, 12, 13, 14, 15}},
+      // What once needed 103,956 bytes where the sizing gave 100,140.
+      {100000, {1, 2, 8}, {9, 15}},
+  };
+  ZLib compressor;
+  ZLib decompressor;
+  int accepted = 0;
+  for (const Input& input : inputs) {
+    const Bytes data = RandomBytes(input.size, static_cast<uint32_t>(input.size));
+    for (Format format : {Format::kZLib, Format::kRaw, Format::kGzip}) {
+      SetFormat(format, &compressor);
+      SetFormat(format, &decompressor);
+      for (int window_bits : input.window_bits) {
+        for (int memory_level : input.memory_levels) {
+          for (int level = -1; level <= 9; ++level) {
+            std::string setting = Setting(format, window_bits, memory_level, level);
+            compressor.SetWindowBits(window_bits);
+            compressor.SetMemoryLevel(memory_level);
+            compressor.SetCompressionLevel(level);
+            Bytes out(ZLib::MaxCompressedSize(data.size()));
+            size_t size = out.size();
+            int status = compressor.Compress(out.data(), &size, data.data(), data.size());
+            if (window_bits == 8 && format != Format::kZLib) {
+              // zlib has no 256-byte window for raw deflate (it makes 9 of 8 in its own format).
+              EXPECT_EQ(status, ZLib::kStreamError) << setting;
+              continue;
+            }
+            ++accepted;
+            if (status != ZLib::kOk) {
+              ADD_FAILURE() << setting << ": " << status << " with room for " << out.size();
+              continue;
+            }
+            out.resize(size);
+            Bytes back;
+            EXPECT_EQ(Gunzip(&decompressor, out, data.size(), &back), ZLib::kOk) << setting;
+            EXPECT_TRUE(back == data) << setting;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(accepted, 3 * 9 * 8 * 11 - 2 * 9 * 11 + 3 * 3 * 2 * 11);
+}
+
+// Beyond the sizes a test can compress, the sizing covers what zlib itself promises for every
+// accepted setting (its deflateBound, plus our gzip header and trailer).
+TEST_F(GzipTest, MaxCompressedSizeCoversZLibsOwnBoundForEverySetting) {
+  for (Format format : {Format::kZLib, Format::kRaw, Format::kGzip}) {
+    for (int window_bits = 8; window_bits <= 15; ++window_bits) {
+      for (int memory_level = 1; memory_level <= 9; ++memory_level) {
+        for (int level = -1; level <= 9; ++level) {
+          std::string setting = Setting(format, window_bits, memory_level, level);
+          z_stream stream{};
+          int zlib_bits = format == Format::kZLib ? window_bits : -window_bits;
+          if (deflateInit2(&stream, level, Z_DEFLATED, zlib_bits, memory_level,
+                           Z_DEFAULT_STRATEGY) != Z_OK) {
+            EXPECT_TRUE(window_bits == 8 && format != Format::kZLib) << setting;
+            continue;
+          }
+          for (uLong n : {0ul, 1ul, 999ul, 65535ul, 1ul << 20, 1ul << 28}) {
+            size_t promised = deflateBound(&stream, n) + (format == Format::kGzip ? 18 : 0);
+            EXPECT_GE(ZLib::MaxCompressedSize(n), promised) << setting << ", " << n << " bytes";
+          }
+          deflateEnd(&stream);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(GzipTest, CompressionRefusesSettingsThatZLibHasNot) {
+  struct Case {
+    int window_bits;
+    int memory_level;
+    int level;
+  };
+  // Window bits choose the window's size alone: the format is the mode's, so zlib's own
+  // spellings of other formats in window bits (negative: raw; 16 more: gzip) are refused.
+  const Case cases[] = {{7, 8, -1},  {16, 8, -1},  {31, 8, -1}, {-15, 8, -1}, {0, 8, -1},
+                        {15, 0, -1}, {15, 10, -1}, {15, 8, -2}, {15, 8, 10}};
+  const Bytes data = SampleText();
+  for (Format format : {Format::kZLib, Format::kRaw, Format::kGzip}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Setting(format, c.window_bits, c.memory_level, c.level));
+      ZLib zlib;
+      SetFormat(format, &zlib);
+      zlib.SetWindowBits(c.window_bits);
+      zlib.SetMemoryLevel(c.memory_level);
+      zlib.SetCompressionLevel(c.level);
+      Bytes out(ZLib::MaxCompressedSize(data.size()));
+      size_t size = out.size();
+      EXPECT_EQ(zlib.Compress(out.data(), &size, data.data(), data.size()), ZLib::kStreamError);
+    }
+  }
+}
+
 TEST_F(GzipTest, RoundTripsInEveryFormatAndLevelWithOneReusedObject) {
   enum Format { kZLibFormat, kRaw, kGzipFormat };
   ZLib compressor;
