@@ -22,7 +22,8 @@ const char kWellFormed[] = R"json({
 )json";
 
 std::string WithKey(std::string text) {
-  for (size_t at = text.find("KEY"); at != std::string::npos; at = text.find("KEY", at)) {
+  for (size_t at = text.find("KEY"); at != std::string::npos;
+       at = text.find("KEY", at + std::strlen(kPlantedApiKey))) {
     text.replace(at, 3, kPlantedApiKey);
   }
   return text;
