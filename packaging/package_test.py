@@ -533,8 +533,8 @@ def test_every_shipped_file_carries_the_version_block():
     check(not shared, "files with one description: %s" % shared)
     with open(CURRENT_SETUP, "rb") as setup, open(os.path.join(WORK, UNINSTALLER), "rb") as un:
         for path, data, version, description in (
-                (CURRENT_SETUP, setup.read(), NEW_VERSION, "Installs Tarvel"),
-                (UNINSTALLER, un.read(), OLD_VERSION, "Removes Tarvel")):
+                (CURRENT_SETUP, setup.read(), NEW_VERSION, "Installs or upgrades Tarvel"),
+                (UNINSTALLER, un.read(), OLD_VERSION, "Uninstalls Tarvel")):
             block = version_block(data)
             check(block is not None, "%s has no version block" % path)
             check(block[0] == version, "%s is version %s, not %s" % (path, block[0], version))

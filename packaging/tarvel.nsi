@@ -47,8 +47,8 @@ ManifestSupportedOS Win10
 !define DOWNGRADE_SWITCH "/ALLOWDOWNGRADE"
 ; The version block is the installer's and the uninstaller's (NSIS writes one for both): the
 ; uninstaller's description is put in afterwards, in the room of the installer's.
-!define INSTALLER_DESCRIPTION "Installs ${PRODUCT}"
-!define UNINSTALLER_DESCRIPTION "Removes ${PRODUCT}"
+!define INSTALLER_DESCRIPTION "Installs or upgrades ${PRODUCT}"
+!define UNINSTALLER_DESCRIPTION "Uninstalls ${PRODUCT}"
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} Setup"
@@ -249,8 +249,8 @@ FunctionEnd
 
 Function .onInit
   SetShellVarContext current
-  ; NSIS keeps the folder it took from the registry (or the uninstaller's own folder) with a
-  ; trailing backslash, which the pages show; $INSTDIR reads without it, and so it is kept.
+  ; NSIS keeps the folder it took from the registry with a trailing backslash, which the pages
+  ; would show; $INSTDIR reads without it, and is kept so.
   StrCpy $INSTDIR $INSTDIR
   Call StopBeforeDowngrade
 FunctionEnd
@@ -299,8 +299,8 @@ SectionEnd
 
 Function un.onInit
   SetShellVarContext current
-  ; NSIS keeps the folder it took from the registry (or the uninstaller's own folder) with a
-  ; trailing backslash, which the pages show; $INSTDIR reads without it, and so it is kept.
+  ; NSIS keeps the uninstaller's folder with a trailing backslash, which the pages would show;
+  ; $INSTDIR reads without it, and is kept so.
   StrCpy $INSTDIR $INSTDIR
   StrCpy $RemoveUsageData 0
 FunctionEnd
