@@ -37,6 +37,7 @@ NM = "x86_64-w64-mingw32-nm"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 NEW_VERSION = open(os.path.join(HERE, "packaging", "VERSION")).read().split()[0]
 OLD_VERSION = "0.9.0.1"
+DOWNGRADE_SWITCH = "/ALLOWDOWNGRADE"
 # The files only the old version ships.
 RETIRED = ["retired_plugin.dll", "data/flutter_assets/retired.json"]
 
@@ -208,6 +209,9 @@ CURRENT_FILES = zip_files(os.path.join(CURRENT, "Tarvel-%s-win64.zip" % NEW_VERS
 OLD_FILES = zip_files(os.path.join(OLD, "Tarvel-%s-win64.zip" % OLD_VERSION))
 UNINSTALLER = "Uninstall Tarvel.exe"
 FILE_LIST = "Tarvel.files"
+# The time scripts/package signed at: the commit's.
+SIGNING_TIME = int(os.environ.get("SOURCE_DATE_EPOCH") or run(
+    ["git", "-C", HERE, "log", "-1", "--format=%ct"]).stdout.strip())
 
 
 def test_packages_and_their_sums():
@@ -308,6 +312,30 @@ def test_upgrade_replaces_removes_retired_files_and_keeps_the_users():
           "the repair did not bring flutter_windows.dll back")
 
 
+def test_an_older_version_stops_before_changing_anything_unless_asked_to():
+    """Over the newer version the upgrade left: refused with exit 5 and nothing changed; with
+    the switch the older version goes in; the newer one then upgrades it again."""
+    before = state()
+    check(before[1] and before[1].get("DisplayVersion") == NEW_VERSION,
+          "not the newer version installed: %s" % (before[1],))
+    result = wine(OLD_SETUP, "/S")
+    check(result.returncode == 5,
+          "an older version over a newer one exited with %d, not 5" % result.returncode)
+    check(state() == before, "the refused downgrade changed the installation")
+    result = wine(OLD_SETUP, "/S", DOWNGRADE_SWITCH)
+    check(result.returncode == 0, "the downgrade with %s exited with %d" %
+          (DOWNGRADE_SWITCH, result.returncode))
+    installed = folder_files(INSTALLED)
+    for name, data in OLD_FILES.items():
+        check(installed.get(name) == data, "%s is not the older version's" % name)
+    version = registry_values(UNINSTALL_KEY + r"\Tarvel").get("DisplayVersion")
+    check(version == OLD_VERSION, "the entry says %s after the downgrade" % version)
+    check(installed.get("notes.txt") == b"mine\n", "the user's notes.txt is gone or changed")
+    result = wine(CURRENT_SETUP, "/S")
+    check(result.returncode == 0, "the upgrade again exited with %d" % result.returncode)
+    check(state() == before, "the upgrade after the downgrade left another installation")
+
+
 def test_a_file_list_reaching_outside_the_folder_is_refused():
     """The list lies in a folder the user can write: a line that climbs out of it stops the
     uninstall before it removes anything."""
@@ -365,6 +393,11 @@ def test_every_signature_verifies_and_a_flipped_byte_fails():
     for path in paths:
         result = run(["osslsigncode", "verify", "-CAfile", CERTIFICATE, "-in", path])
         check(result.returncode == 0, "%s does not verify:\n%s" % (path, result.stdout))
+        # Also at the time the signature carries, the commit's: the certificate was valid then.
+        result = run(["osslsigncode", "verify", "-CAfile", CERTIFICATE, "-time",
+                      str(SIGNING_TIME), "-in", path])
+        check(result.returncode == 0, "%s does not verify at its signing time %d:\n%s" %
+              (path, SIGNING_TIME, result.stdout))
     # A byte in the middle of the code, flipped.
     flipped = os.path.join(WORK, "flipped.exe")
     data = bytearray(CURRENT_FILES["Tarvel.exe"])
@@ -397,6 +430,116 @@ def sections(data):
         name = data[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
         result.append((name, struct.unpack_from("<I", data, entry + 36)[0]))
     return result, dll_characteristics
+
+
+def rva_to_offset(data, rva):
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, header + 6)[0]
+    optional_size = struct.unpack_from("<H", data, header + 20)[0]
+    table = header + 24 + optional_size
+    for index in range(count):
+        entry = table + index * 40
+        size, address, raw_size, raw = struct.unpack_from("<IIII", data, entry + 8)
+        if address <= rva < address + max(size, raw_size):
+            return raw + rva - address
+    raise Failure("address %#x lies in no section" % rva)
+
+
+def version_block(data):
+    """The version block (VS_VERSIONINFO) of a PE file as (file version numbers, product
+    version numbers, {string: value}); None when the file has none."""
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    optional = header + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (112 if magic == 0x20B else 96)
+    resource_rva, resource_size = struct.unpack_from("<II", data, directories + 2 * 8)
+    if resource_size == 0:
+        return None
+    root = rva_to_offset(data, resource_rva)
+
+    def entries(offset):
+        named, numbered = struct.unpack_from("<HH", data, offset + 12)
+        return [struct.unpack_from("<II", data, offset + 16 + index * 8)
+                for index in range(named + numbered)]
+
+    version = [target for ident, target in entries(root) if ident == 16]  # RT_VERSION
+    if not version:
+        return None
+    target = version[0]
+    while target & 0x80000000:  # the first name, then the first language
+        target = entries(root + (target & 0x7FFFFFFF))[0][1]
+    data_rva, size = struct.unpack_from("<II", data, root + target)
+    start = rva_to_offset(data, data_rva)
+    block = data[start:start + size]
+
+    def node(offset):
+        """(key, value, children, length) of the node at offset: a key, a value (text or
+        bytes) and child nodes, each on a 4-byte boundary."""
+        length, value_length, kind = struct.unpack_from("<HHH", block, offset)
+        end = offset + 6
+        while block[end:end + 2] != b"\0\0":
+            end += 2
+        key = block[offset + 6:end].decode("utf-16-le")
+        value_at = (end + 2 + 3) & ~3
+        value_size = value_length * 2 if kind == 1 else value_length
+        value = block[value_at:value_at + value_size]
+        if kind == 1:
+            value = value.decode("utf-16-le").split("\0")[0]
+        children = []
+        child = (value_at + value_size + 3) & ~3
+        while child < offset + length:
+            children.append(node(child))
+            child = (child + max(children[-1][3], 1) + 3) & ~3
+        return key, value, children, length
+
+    key, fixed, children, _ = node(0)
+    check(key == "VS_VERSION_INFO" and len(fixed) >= 52, "a broken version block")
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
+    check(signature == 0xFEEF04BD, "a version block without VS_FIXEDFILEINFO")
+
+    def numbers(ms, ls):
+        return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+
+    strings = {}
+    for child_key, _, tables, _ in children:
+        if child_key == "StringFileInfo":
+            for _, _, values, _ in tables:
+                strings.update((name, text) for name, text, _, _ in values)
+    return numbers(file_ms, file_ls), numbers(product_ms, product_ls), strings
+
+
+def test_every_shipped_file_carries_the_version_block():
+    """The one version of packaging/VERSION, the product's name and a description of its own
+    in every PE file of the bundle, the installer and its uninstaller."""
+    major, minor, patch, build = NEW_VERSION.split(".")
+    text = "%s.%s.%s+%s" % (major, minor, patch, build)
+    descriptions = {}
+    for name in pe_files(CURRENT_FILES):
+        block = version_block(CURRENT_FILES[name])
+        check(block is not None, "%s has no version block" % name)
+        file_version, product_version, strings = block
+        check(file_version == NEW_VERSION and product_version == NEW_VERSION,
+              "%s is version %s (product %s), not %s" % (name, file_version, product_version,
+                                                         NEW_VERSION))
+        for key, value in (("FileVersion", text), ("ProductVersion", text),
+                           ("ProductName", "Tarvel"),
+                           ("OriginalFilename", os.path.basename(name))):
+            check(strings.get(key) == value,
+                  "%s: %s is %r, not %r" % (name, key, strings.get(key), value))
+        description = strings.get("FileDescription", "")
+        check(description.startswith("Tarvel"), "%s describes itself as %r" % (name, description))
+        descriptions.setdefault(description, []).append(name)
+    shared = {text: names for text, names in descriptions.items() if len(names) > 1}
+    check(not shared, "files with one description: %s" % shared)
+    with open(CURRENT_SETUP, "rb") as setup, open(os.path.join(WORK, UNINSTALLER), "rb") as un:
+        for path, data, version, description in (
+                (CURRENT_SETUP, setup.read(), NEW_VERSION, "Installs or upgrades Tarvel"),
+                (UNINSTALLER, un.read(), OLD_VERSION, "Uninstalls Tarvel")):
+            block = version_block(data)
+            check(block is not None, "%s has no version block" % path)
+            check(block[0] == version, "%s is version %s, not %s" % (path, block[0], version))
+            check(block[2].get("FileDescription") == description,
+                  "%s describes itself as %r" % (path, block[2].get("FileDescription")))
 
 
 def test_every_shipped_file_is_hardened():
@@ -491,9 +634,11 @@ CASES = [
     test_installed_program_starts_closes_with_zero_and_records_a_heartbeat,
     test_install_and_uninstall_refuse_while_tarvel_runs,
     test_upgrade_replaces_removes_retired_files_and_keeps_the_users,
+    test_an_older_version_stops_before_changing_anything_unless_asked_to,
     test_a_file_list_reaching_outside_the_folder_is_refused,
     test_silent_uninstall_removes_the_program_and_keeps_usage_data,
     test_every_signature_verifies_and_a_flipped_byte_fails,
+    test_every_shipped_file_carries_the_version_block,
     test_every_shipped_file_is_hardened,
     test_the_stack_guard_differs_at_each_start_and_stops_a_smashed_stack,
     test_a_planted_system_library_is_not_loaded,

@@ -4,6 +4,8 @@
 ;   FILES      an include file listing the bundle (make_file_list.py): INSTALL_FILES and
 ;              WRITE_FILE_LIST, the files and folders as they lie in STAGE
 ;   ICON       the program's icon
+;   BITMAP     the picture of the Welcome and Finish pages (make_welcome_bitmap.py)
+;   PACKAGING  the folder of this script and of the tools it runs (set_version_string.py)
 ;   OUTFILE    the installer to write
 ;   SIGN       optional: a command that signs the file named by %1 (the uninstaller)
 ;
@@ -11,11 +13,12 @@
 ; files that the installed version listed in its own file list before it copies the new ones, so
 ; a file the new version no longer ships goes, and a file someone else put in the folder stays.
 ; A Tarvel.exe running from the folder stops install, upgrade and uninstall before they change
-; anything.
+; anything; so does an installed version newer than this one, unless the command line holds
+; /ALLOWDOWNGRADE (the same version again repairs).
 ;
 ; Exit codes (also of silent runs, /S): 0 done; 1 cancelled; 2 a file could not be written or
 ; removed; 3 Tarvel is running from the folder; 4 the folder holds a file list that names a path
-; outside it.
+; outside it; 5 a newer version is installed (nothing was changed).
 
 Unicode true
 Target amd64-unicode
@@ -24,8 +27,8 @@ RequestExecutionLevel user
 ManifestDPIAware true
 ManifestSupportedOS Win10
 
-!ifndef VERSION | STAGE | FILES | ICON | OUTFILE
-  !error "VERSION, STAGE, FILES, ICON and OUTFILE must be defined (scripts/package does)"
+!ifndef VERSION | STAGE | FILES | ICON | BITMAP | PACKAGING | OUTFILE
+  !error "VERSION, STAGE, FILES, ICON, BITMAP, PACKAGING and OUTFILE must be defined (scripts/package does)"
 !endif
 
 !define PRODUCT "Tarvel"
@@ -40,6 +43,12 @@ ManifestSupportedOS Win10
 !define EXIT_FILE_ERROR 2
 !define EXIT_RUNNING 3
 !define EXIT_BAD_FILE_LIST 4
+!define EXIT_NEWER_INSTALLED 5
+!define DOWNGRADE_SWITCH "/ALLOWDOWNGRADE"
+; The version block is the installer's and the uninstaller's (NSIS writes one for both): the
+; uninstaller's description is put in afterwards, in the room of the installer's.
+!define INSTALLER_DESCRIPTION "Installs or upgrades ${PRODUCT}"
+!define UNINSTALLER_DESCRIPTION "Uninstalls ${PRODUCT}"
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} Setup"
@@ -53,6 +62,7 @@ AllowSkipFiles off
 ShowInstDetails show
 ShowUninstDetails show
 
+!uninstfinalize 'python3 "${PACKAGING}/set_version_string.py" "%1" FileDescription "${UNINSTALLER_DESCRIPTION}"' = 0
 !ifdef SIGN
   !uninstfinalize '${SIGN} "%1"' = 0
 !endif
@@ -61,7 +71,7 @@ VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileDescription" "${INSTALLER_DESCRIPTION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 Tarvel. All rights reserved."
@@ -69,11 +79,14 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 Tarvel. All righ
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "nsDialogs.nsh"
+!include "FileFunc.nsh"
+!include "WordFunc.nsh"
 !include "${FILES}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
 !define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION} for you alone; it needs no administrator rights.$\r$\n$\r$\nA ${PRODUCT} that is already installed is upgraded in place: its files are replaced, and the usage data it keeps is left as it is.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
@@ -209,8 +222,37 @@ Var UsageDataCheckbox
 !insertmacro RemoveListedFiles ""
 !insertmacro RemoveListedFiles "un."
 
+; Stops with EXIT_NEWER_INSTALLED, before anything changes, when the installed Tarvel (by its
+; uninstall entry) is newer than this one, unless the command line holds DOWNGRADE_SWITCH.
+Function StopBeforeDowngrade
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $0 == ""
+    Return
+  ${EndIf}
+  ; 1: the installed one is newer.
+  ${VersionCompare} "$0" "${VERSION}" $1
+  ${If} $1 != 1
+    Return
+  ${EndIf}
+  ${GetParameters} $2
+  ClearErrors
+  ${GetOptions} $2 "${DOWNGRADE_SWITCH}" $3
+  ${IfNot} ${Errors}
+    Return
+  ${EndIf}
+  MessageBox MB_OK|MB_ICONSTOP \
+      "${PRODUCT} $0 is installed, which is newer than ${PRODUCT} ${VERSION} of this installer.$\r$\n$\r$\nNothing was changed. To replace it with the older version all the same, start this installer with ${DOWNGRADE_SWITCH}." \
+      /SD IDOK
+  SetErrorLevel ${EXIT_NEWER_INSTALLED}
+  Quit
+FunctionEnd
+
 Function .onInit
   SetShellVarContext current
+  ; NSIS keeps the folder it took from the registry with a trailing backslash, which the pages
+  ; would show; $INSTDIR reads without it, and is kept so.
+  StrCpy $INSTDIR $INSTDIR
+  Call StopBeforeDowngrade
 FunctionEnd
 
 Function .onInstFailed
@@ -257,6 +299,9 @@ SectionEnd
 
 Function un.onInit
   SetShellVarContext current
+  ; NSIS keeps the uninstaller's folder with a trailing backslash, which the pages would show;
+  ; $INSTDIR reads without it, and is kept so.
+  StrCpy $INSTDIR $INSTDIR
   StrCpy $RemoveUsageData 0
 FunctionEnd
 
