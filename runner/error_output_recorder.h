@@ -21,7 +21,7 @@
 // any thread may write to standard error. One at a time.
 class ErrorOutputRecorder {
  public:
-  static constexpr size_t kLimit = 16 * 1024;
+  static constexpr size_t kLimit = size_t{16} * 1024;
 
   ErrorOutputRecorder();
   ~ErrorOutputRecorder();

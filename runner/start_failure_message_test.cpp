@@ -21,7 +21,8 @@ TEST(StartFailureMessageTest, SaysWhatWasPrintedAndThatReinstallingMayMendIt) {
   std::string many;
   for (int i = 1; i <= 14; ++i) many += "line " + std::to_string(i) + "\n";
   std::string twelve;
-  for (int i = 1; i <= 12; ++i) twelve += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+  for (int i = 1; i <= 12; ++i)
+    twelve += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
   const Case kCases[] = {
       {"the engine's reason and the wrapper's line",
        "flutter_windows: the engine cannot start: the folder \"C:\\Program Files\\Tarvel\\data\" "
@@ -37,7 +38,8 @@ TEST(StartFailureMessageTest, SaysWhatWasPrintedAndThatReinstallingMayMendIt) {
       {"a long line is cut", long_line, long_line.substr(0, 400) + "\xE2\x80\xA6"},
       {"cut at a character's start", accented, std::string(399, 'a') + "\xE2\x80\xA6"},
       {"at most twelve lines", many, twelve + "\n\xE2\x80\xA6"},
-      {"non-ASCII folder names as printed", "the folder \"C:\\Users\\J\xC3\xB6rg\\data\" is missing",
+      {"non-ASCII folder names as printed",
+       "the folder \"C:\\Users\\J\xC3\xB6rg\\data\" is missing",
        "the folder \"C:\\Users\\J\xC3\xB6rg\\data\" is missing"},
   };
   for (const Case& c : kCases) {

@@ -234,13 +234,15 @@ TEST(TarvelExeTest, WithoutAConsoleAFailedStartShowsOneBoxThatSaysWhyAndExitsWit
     const char* name;
     const char* broken;  // relative to the bundle
     Damage damage;
-    const char* cause;  // what the box says after the name of `broken`
+    const char* cause;      // what the box says after the name of `broken`
+    bool standard_handles;  // else none at all, as from Explorer
   };
   const Case kCases[] = {
-      {"no data folder", "data", Damage::kRemoved, "\" is missing"},
-      {"no app.so", "data/app.so", Damage::kRemoved, "\" is missing"},
-      {"app.so cut in half", "data/app.so", Damage::kCutInHalf, "\" cannot be loaded: "},
-      {"empty icudtl.dat", "data/icudtl.dat", Damage::kEmptied, "\" is missing or empty"},
+      {"no data folder", "data", Damage::kRemoved, "\" is missing", true},
+      {"no data folder, no standard handles", "data", Damage::kRemoved, "\" is missing", false},
+      {"no app.so", "data/app.so", Damage::kRemoved, "\" is missing", true},
+      {"app.so cut in half", "data/app.so", Damage::kCutInHalf, "\" cannot be loaded: ", true},
+      {"empty icudtl.dat", "data/icudtl.dat", Damage::kEmptied, "\" is missing or empty", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -253,9 +255,10 @@ TEST(TarvelExeTest, WithoutAConsoleAFailedStartShowsOneBoxThatSaysWhyAndExitsWit
       fs::resize_file(broken, c.damage == Damage::kEmptied ? 0 : fs::file_size(broken) / 2);
     }
     // Started as from a shortcut: no console to inherit or attach to.
-    ChildProcess launcher(
-        CommandLine(fs::u8path(TARVEL_START_WITHOUT_CONSOLE), {(bundle.path() / "Tarvel.exe").wstring()}),
-        fs::temp_directory_path().wstring(), DETACHED_PROCESS);
+    std::vector<std::wstring> arguments = {(bundle.path() / "Tarvel.exe").wstring()};
+    if (!c.standard_handles) arguments.insert(arguments.begin(), L"--no-standard-handles");
+    ChildProcess launcher(CommandLine(fs::u8path(TARVEL_START_WITHOUT_CONSOLE), arguments),
+                          fs::temp_directory_path().wstring(), DETACHED_PROCESS);
     ASSERT_TRUE(launcher.started());
     DWORD tarvel_id = 0;
     ASSERT_TRUE(WaitUntil(
@@ -296,8 +299,10 @@ TEST(TarvelExeTest, WithoutAConsoleAFailedStartShowsOneBoxThatSaysWhyAndExitsWit
     PostMessageW(ok, BM_CLICK, 0, 0);
     EXPECT_EQ(launcher.Wait(kPatience), std::optional<DWORD>(1)) << launcher.Output();
     // What it wrote to standard error still went on to where that pointed.
-    EXPECT_NE(launcher.Output().find("Failed to create view controller."), std::string::npos)
-        << launcher.Output();
+    if (c.standard_handles) {
+      EXPECT_NE(launcher.Output().find("Failed to create view controller."), std::string::npos)
+          << launcher.Output();
+    }
   }
 }
 

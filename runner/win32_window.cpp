@@ -81,9 +81,9 @@ ScreenRect FitToMonitor(const ScreenRect& window, HMONITOR monitor, DWORD style,
   info.cbSize = sizeof(info);
   if (!GetMonitorInfoW(monitor, &info)) return window;
   const RECT& work = info.rcWork;
-  return FitWindowToWorkArea(window, FrameAt(style, dpi),
-                             ScreenRect{work.left, work.top, work.right - work.left,
-                                        work.bottom - work.top});
+  return FitWindowToWorkArea(
+      window, FrameAt(style, dpi),
+      ScreenRect{work.left, work.top, work.right - work.left, work.bottom - work.top});
 }
 
 // Lets the system scale the title bar and borders with the DPI, where it can (Windows 10
@@ -122,10 +122,10 @@ bool Win32Window::CreateNativeWindow(const std::wstring& title, const Point& ori
 
   // Where it fits, as scaled; else moved, and made smaller where it must, so that all of it
   // lies in the monitor's work area.
-  const ScreenRect placed = FitToMonitor(
-      ScreenRect{Scale(origin.x, scale_factor), Scale(origin.y, scale_factor),
-                 Scale(size.width, scale_factor), Scale(size.height, scale_factor)},
-      monitor, WS_OVERLAPPEDWINDOW, dpi);
+  const ScreenRect placed =
+      FitToMonitor(ScreenRect{Scale(origin.x, scale_factor), Scale(origin.y, scale_factor),
+                              Scale(size.width, scale_factor), Scale(size.height, scale_factor)},
+                   monitor, WS_OVERLAPPEDWINDOW, dpi);
 
   HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, placed.x,
                                 placed.y, placed.width, placed.height, nullptr, nullptr,

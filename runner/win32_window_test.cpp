@@ -126,8 +126,8 @@ TEST(Win32WindowTest, AWindowLargerThanItsMonitorLiesWholeInTheWorkArea) {
     RECT rect = WindowRect(window.GetHandle());
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window.GetHandle(), MONITOR_DEFAULTTONEAREST),
-                                &monitor));
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(window.GetHandle(), MONITOR_DEFAULTTONEAREST), &monitor));
     EXPECT_GE(rect.left, monitor.rcWork.left);
     EXPECT_GE(rect.top, monitor.rcWork.top);
     EXPECT_LE(rect.right, monitor.rcWork.right);

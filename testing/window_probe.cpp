@@ -29,7 +29,8 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
 BOOL CALLBACK CollectText(HWND window, LPARAM data) {
   auto* texts = reinterpret_cast<std::vector<std::wstring>*>(data);
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   texts->push_back(text);
   return TRUE;
 }

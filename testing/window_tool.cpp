@@ -35,8 +35,8 @@ HWND VisibleWindow() {
 // The DPI that `window` was scaled for: GetDpiForWindow, looked up where the system has it.
 unsigned DpiOf(HWND window) {
   using GetDpiForWindow = UINT(WINAPI*)(HWND);
-  auto get_dpi = reinterpret_cast<GetDpiForWindow>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  auto get_dpi = reinterpret_cast<GetDpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
   return get_dpi == nullptr ? 96 : get_dpi(window);
 }
 
@@ -67,8 +67,8 @@ int wmain(int argc, wchar_t** argv) {
     const RECT& work = monitor.rcWork;
     std::printf("window %ld %ld %ld %ld client %ld %ld work %ld %ld %ld %ld dpi %u\n", rect.left,
                 rect.top, rect.right - rect.left, rect.bottom - rect.top, client.right,
-                client.bottom, work.left, work.top, work.right - work.left,
-                work.bottom - work.top, DpiOf(window));
+                client.bottom, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                DpiOf(window));
     return 0;
   }
   if (argc == 2 && wcscmp(argv[1], L"close") == 0) {
@@ -94,6 +94,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%lld\n", static_cast<long long>(elapsed.count()));
     return 0;
   }
-  std::fprintf(stderr, "usage: tarvel_window_tool wait-shown SECONDS | placement SECONDS | close\n");
+  std::fprintf(stderr,
+               "usage: tarvel_window_tool wait-shown SECONDS | placement SECONDS | close\n");
   return 2;
 }
