@@ -20,3 +20,12 @@ void OpenDebugConsole() {
   std::ios::sync_with_stdio(true);
   FlutterDesktopResyncOutputStreams();
 }
+
+bool AttachToConsole() {
+  if (::AttachConsole(ATTACH_PARENT_PROCESS)) return true;
+  // The system's answer when the process is attached to a console already.
+  if (::GetLastError() == ERROR_ACCESS_DENIED) return true;
+  if (!::IsDebuggerPresent()) return false;
+  OpenDebugConsole();
+  return ::GetConsoleWindow() != nullptr;
+}

@@ -8,4 +8,12 @@
 // reopened falls back to a duplicate of standard output. Main thread, before output starts.
 void OpenDebugConsole();
 
+// Gives the process the console it prints to: its parent's (started from a terminal), the one
+// it already has (under Wine a console program hands its console to the windowed programs it
+// starts, which Windows does not), or, with neither and a debugger present, a new one
+// (OpenDebugConsole). True when the process then has a console: whoever started it reads what
+// it prints there. False when it has none, as when started from a shortcut or Explorer. Main
+// thread, once, before output starts.
+bool AttachToConsole();
+
 #endif  // RUNNER_CONSOLE_H_

@@ -1,5 +1,6 @@
 // The executable's entry: the crash handler, console, COM, the engine project from the data folder
-// and the command line, the one top-level window, and the message loop until it closes.
+// and the command line, the one top-level window, and the message loop until it closes. A start
+// that fails is told on the console, or, without one, in a message box.
 
 // clang-format off
 // <windows.h> first: the system headers after it build on it.
@@ -7,6 +8,7 @@
 #include <objbase.h>
 // clang-format on
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +18,21 @@
 #include "platform/flutter/client_wrapper/flutter_project.h"
 #include "runner/command_line.h"
 #include "runner/console.h"
+#include "runner/error_output_recorder.h"
 #include "runner/flutter_window.h"
+#include "runner/start_failure_message.h"
 
 namespace {
 
 // The log's last lines for a crash report; constant-initialised, never destroyed before the end.
 crash::LogRing g_log_ring;
+
+// Tells a person who started the program from a shortcut or Explorer why it did not start, and
+// waits until they close the box.
+void ShowStartFailure(const std::string& printed) {
+  std::wstring text = base::Utf16FromUtf8(StartFailureMessage(printed));
+  ::MessageBoxW(nullptr, text.c_str(), L"Tarvel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
 
 }  // namespace
 
@@ -36,7 +47,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 
   // A console of the parent when there is one; a new one only for a debugger.
-  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) OpenDebugConsole();
+  const bool has_console = AttachToConsole();
 
   // COM for the main thread, for the plugins that use it. A failure is not fatal to the host.
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -48,7 +59,18 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   FlutterWindow window(project);
   Win32Window::Point origin{10, 10};
   Win32Window::Size size{1280, 720};
-  if (!window.CreateNativeWindow(L"Tarvel", origin, size)) return EXIT_FAILURE;
+  // Without a console nobody reads why the start failed: what the program writes to standard
+  // error meanwhile goes into a message box too. With one, it prints as always and no box ever
+  // waits for a person (scripts, CI).
+  std::optional<ErrorOutputRecorder> error_output;
+  if (!has_console) error_output.emplace();
+  const bool created = window.CreateNativeWindow(L"Tarvel", origin, size);
+  if (error_output) {
+    std::string printed = error_output->Finish();
+    error_output.reset();
+    if (!created) ShowStartFailure(printed);
+  }
+  if (!created) return EXIT_FAILURE;
   window.SetQuitWhenClosed(true);
 
   MSG message;

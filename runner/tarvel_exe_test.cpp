@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -52,6 +53,26 @@ HWND WindowOf(const ChildProcess& process) {
   return windows.empty() ? nullptr : windows.front();
 }
 
+// The message boxes (dialog class #32770) of process `process_id`.
+std::vector<HWND> MessageBoxesOf(DWORD process_id) {
+  return testing_support::FindTopLevelWindows(L"#32770", process_id);
+}
+
+std::string TitleOf(HWND window) {
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  return base::Utf8FromUtf16(title);
+}
+
+// What a box says: the texts of its parts, one per line.
+std::string TextOf(HWND box) {
+  std::string text;
+  for (const std::wstring& part : testing_support::ChildWindowTexts(box)) {
+    text += base::Utf8FromUtf16(part) + "\n";
+  }
+  return text;
+}
+
 // A copy of the bundle (hard links where the file system has them) that a test may break.
 class BundleCopy {
  public:
@@ -71,8 +92,10 @@ class BundleCopy {
   fs::path folder_;
 };
 
-// Starts the bundle in `folder` and expects it to end by itself without ever showing a window.
-std::optional<DWORD> RunExpectingNoWindow(const fs::path& folder, bool* window_shown) {
+// Starts the bundle in `folder` from this program, whose console it has, and expects it to end
+// by itself without ever showing a window or a message box; what it printed in `*output`.
+std::optional<DWORD> RunExpectingNoWindow(const fs::path& folder, bool* window_shown,
+                                          std::string* output = nullptr) {
   ChildProcess tarvel(CommandLine(folder / "Tarvel.exe", {}), fs::temp_directory_path().wstring());
   EXPECT_TRUE(tarvel.started());
   *window_shown = false;
@@ -80,10 +103,13 @@ std::optional<DWORD> RunExpectingNoWindow(const fs::path& folder, bool* window_s
       [&] {
         HWND window = WindowOf(tarvel);
         if (window != nullptr && IsWindowVisible(window)) *window_shown = true;
+        if (!MessageBoxesOf(tarvel.id()).empty()) *window_shown = true;
         return !tarvel.Running();
       },
       kPatience);
-  return tarvel.Wait(std::chrono::seconds(10));
+  std::optional<DWORD> code = tarvel.Wait(std::chrono::seconds(10));
+  if (output != nullptr) *output = tarvel.Output();
+  return code;
 }
 
 TEST(TarvelExeTest, RunsFromTheBundleShowsItsFrameAndClosesWithZero) {
@@ -192,8 +218,91 @@ TEST(TarvelExeTest, WithoutAUsableDataFolderExitsWithOneAndNeverShows) {
     BundleCopy bundle;
     fs::remove_all(bundle.path() / fs::u8path(c.removed));
     bool shown = true;
-    EXPECT_EQ(RunExpectingNoWindow(bundle.path(), &shown), std::optional<DWORD>(1));
-    EXPECT_FALSE(shown);
+    std::string output;
+    EXPECT_EQ(RunExpectingNoWindow(bundle.path(), &shown, &output), std::optional<DWORD>(1));
+    EXPECT_FALSE(shown) << "a window or a message box showed";
+    // Started with a console: the cause is printed there, as the box would say it.
+    EXPECT_NE(output.find("flutter_windows: the engine cannot start: "), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Failed to create view controller."), std::string::npos) << output;
+  }
+}
+
+TEST(TarvelExeTest, WithoutAConsoleAFailedStartShowsOneBoxThatSaysWhyAndExitsWithOne) {
+  enum class Damage { kRemoved, kCutInHalf, kEmptied };
+  struct Case {
+    const char* name;
+    const char* broken;  // relative to the bundle
+    Damage damage;
+    const char* cause;      // what the box says after the name of `broken`
+    bool standard_handles;  // else none at all, as from Explorer
+  };
+  const Case kCases[] = {
+      {"no data folder", "data", Damage::kRemoved, "\" is missing", true},
+      {"no data folder, no standard handles", "data", Damage::kRemoved, "\" is missing", false},
+      {"no app.so", "data/app.so", Damage::kRemoved, "\" is missing", true},
+      {"app.so cut in half", "data/app.so", Damage::kCutInHalf, "\" cannot be loaded: ", true},
+      {"empty icudtl.dat", "data/icudtl.dat", Damage::kEmptied, "\" is missing or empty", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BundleCopy bundle;
+    fs::path broken = bundle.path() / fs::u8path(c.broken);
+    fs::remove_all(broken);
+    if (c.damage != Damage::kRemoved) {
+      // A file of its own, not a link to the bundle's.
+      fs::copy_file(BundleFolder() / fs::u8path(c.broken), broken);
+      fs::resize_file(broken, c.damage == Damage::kEmptied ? 0 : fs::file_size(broken) / 2);
+    }
+    // Started as from a shortcut: no console to inherit or attach to.
+    std::vector<std::wstring> arguments = {(bundle.path() / "Tarvel.exe").wstring()};
+    if (!c.standard_handles) arguments.insert(arguments.begin(), L"--no-standard-handles");
+    ChildProcess launcher(CommandLine(fs::u8path(TARVEL_START_WITHOUT_CONSOLE), arguments),
+                          fs::temp_directory_path().wstring(), DETACHED_PROCESS);
+    ASSERT_TRUE(launcher.started());
+    DWORD tarvel_id = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          tarvel_id = static_cast<DWORD>(std::strtoul(launcher.Output().c_str(), nullptr, 10));
+          return tarvel_id != 0 || !launcher.Running();
+        },
+        kPatience));
+    ASSERT_NE(tarvel_id, 0u) << launcher.Output();
+
+    std::vector<HWND> boxes;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          boxes = MessageBoxesOf(tarvel_id);
+          return (!boxes.empty() && IsWindowVisible(boxes.front())) || !launcher.Running();
+        },
+        kPatience))
+        << "no message box showed";
+    ASSERT_EQ(boxes.size(), 1u) << "the program ended without a box: " << launcher.Output();
+    HWND box = boxes.front();
+    EXPECT_EQ(TitleOf(box), "Tarvel");
+    std::string text = TextOf(box);
+    EXPECT_NE(text.find("Tarvel could not start:"), std::string::npos) << text;
+    EXPECT_NE(text.find("flutter_windows: the engine cannot start: "), std::string::npos) << text;
+    std::string named = broken.filename().u8string() + c.cause;
+    EXPECT_NE(text.find(named), std::string::npos) << named << "\n" << text;
+    EXPECT_NE(text.find("Failed to create view controller."), std::string::npos) << text;
+    EXPECT_NE(text.find("Reinstalling Tarvel may mend this."), std::string::npos) << text;
+    // The program waits for the person, with no window of its own shown.
+    EXPECT_TRUE(launcher.Running());
+    for (HWND window : testing_support::FindTopLevelWindows(Win32Window::kClassName, tarvel_id)) {
+      EXPECT_FALSE(IsWindowVisible(window));
+    }
+
+    // Closed with its button, as a person closes it: the program ends with 1.
+    HWND ok = GetDlgItem(box, IDOK);
+    ASSERT_NE(ok, nullptr) << text;
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    EXPECT_EQ(launcher.Wait(kPatience), std::optional<DWORD>(1)) << launcher.Output();
+    // What it wrote to standard error still went on to where that pointed.
+    if (c.standard_handles) {
+      EXPECT_NE(launcher.Output().find("Failed to create view controller."), std::string::npos)
+          << launcher.Output();
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "base/no_destructor.h"
 #include "platform/flutter/embedder/flutter_windows.h"
 #include "runner/resources/resource.h"
+#include "runner/window_fit.h"
 
 namespace {
 
@@ -59,6 +60,32 @@ void UnregisterWindowClass() {
 // Truncates toward zero, as the window's origin and size are specified.
 int Scale(int source, double scale_factor) { return static_cast<int>(source * scale_factor); }
 
+// The frame that a window of `style` has around its client area at `dpi`: AdjustWindowRectExForDpi
+// where the system has it (Windows 10 1607 on), else the frame at the system's DPI.
+FrameThickness FrameAt(DWORD style, UINT dpi) {
+  RECT rect = {0, 0, 0, 0};
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  // user32 is loaded already (this program imports it); looked up by name, never loaded.
+  static const AdjustForDpi adjust_for_dpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  if (adjust_for_dpi == nullptr || !adjust_for_dpi(&rect, style, FALSE, 0, dpi)) {
+    rect = RECT{0, 0, 0, 0};
+    AdjustWindowRectEx(&rect, style, FALSE, 0);
+  }
+  return FrameThickness{-rect.left, -rect.top, rect.right, rect.bottom};
+}
+
+// `window` made to lie whole in the work area of `monitor`, as FitWindowToWorkArea says.
+ScreenRect FitToMonitor(const ScreenRect& window, HMONITOR monitor, DWORD style, UINT dpi) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return window;
+  const RECT& work = info.rcWork;
+  return FitWindowToWorkArea(
+      window, FrameAt(style, dpi),
+      ScreenRect{work.left, work.top, work.right - work.left, work.bottom - work.top});
+}
+
 // Lets the system scale the title bar and borders with the DPI, where it can (Windows 10
 // 1607 on; with per-monitor v2 awareness the system does it by itself).
 void EnableFullDpiSupportIfAvailable(HWND window) {
@@ -93,10 +120,16 @@ bool Win32Window::CreateNativeWindow(const std::wstring& title, const Point& ori
   UINT dpi = FlutterDesktopGetDpiForMonitor(monitor);
   double scale_factor = dpi / 96.0;
 
-  HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                Scale(origin.x, scale_factor), Scale(origin.y, scale_factor),
-                                Scale(size.width, scale_factor), Scale(size.height, scale_factor),
-                                nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  // Where it fits, as scaled; else moved, and made smaller where it must, so that all of it
+  // lies in the monitor's work area.
+  const ScreenRect placed =
+      FitToMonitor(ScreenRect{Scale(origin.x, scale_factor), Scale(origin.y, scale_factor),
+                              Scale(size.width, scale_factor), Scale(size.height, scale_factor)},
+                   monitor, WS_OVERLAPPEDWINDOW, dpi);
+
+  HWND window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, placed.x,
+                                placed.y, placed.width, placed.height, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), this);
   if (window == nullptr) return false;
 
   ApplySystemTheme(window);

@@ -9,7 +9,8 @@
 #include "base/windows_support.h"
 
 // The base of the program's top-level window: registers the window class while windows of it
-// exist, creates the window hidden and sized for the DPI of the monitor it opens on, keeps the
+// exist, creates the window hidden, sized for the DPI of the monitor it opens on and within
+// that monitor's work area, keeps the
 // title bar dark or light as the user's theme setting says, hosts one child window as its
 // content (filling the client area, given the focus), follows DPI changes, and can end the
 // message loop when it is destroyed. A subclass supplies the content through CreateContent
@@ -39,7 +40,9 @@ class Win32Window {
 
   // Creates the native window (hidden) with `title` at `origin` and `size`, scaled by the DPI
   // of the monitor nearest to the unscaled origin, after destroying any earlier one of this
-  // object. False when the window or its content cannot be created.
+  // object. Where the scaled window does not lie whole in that monitor's work area it is moved
+  // into it, and made smaller where it must (FitWindowToWorkArea). False when the window or its
+  // content cannot be created.
   [[nodiscard]] bool CreateNativeWindow(const std::wstring& title, const Point& origin,
                                         const Size& size);
 

@@ -109,6 +109,43 @@ TEST(Win32WindowTest, OriginAndSizeAreScaledByTheMonitorDpi) {
   }
 }
 
+TEST(Win32WindowTest, AWindowLargerThanItsMonitorLiesWholeInTheWorkArea) {
+  struct Case {
+    unsigned dpi;
+    Win32Window::Point origin;
+    Win32Window::Size size;
+  };
+  // Wider, taller, and far off to the right of the screen it opens on.
+  const Case kCases[] = {
+      {96, {10, 10}, {6000, 1000}}, {144, {10, 10}, {1000, 5000}}, {120, {5000, 10}, {640, 480}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.size.width);
+    ScopedDpi dpi(c.dpi);
+    TestWindow window;
+    ASSERT_TRUE(window.CreateNativeWindow(L"Fitted", c.origin, c.size));
+    RECT rect = WindowRect(window.GetHandle());
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(window.GetHandle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    EXPECT_GE(rect.left, monitor.rcWork.left);
+    EXPECT_GE(rect.top, monitor.rcWork.top);
+    EXPECT_LE(rect.right, monitor.rcWork.right);
+    EXPECT_LE(rect.bottom, monitor.rcWork.bottom);
+    // Made smaller only where it had to be: moved at the size as scaled when that fits.
+    const LONG scaled_width = static_cast<LONG>(c.size.width * c.dpi / 96);
+    const LONG scaled_height = static_cast<LONG>(c.size.height * c.dpi / 96);
+    if (scaled_width <= monitor.rcWork.right - monitor.rcWork.left &&
+        scaled_height <= monitor.rcWork.bottom - monitor.rcWork.top) {
+      EXPECT_EQ(rect.right - rect.left, scaled_width);
+      EXPECT_EQ(rect.bottom - rect.top, scaled_height);
+    } else {
+      EXPECT_LT(rect.right - rect.left, scaled_width);
+      EXPECT_LT(rect.bottom - rect.top, scaled_height);
+    }
+  }
+}
+
 TEST(Win32WindowTest, ContentFillsTheClientAreaAndFollowsResizes) {
   TestWindow window;
   ASSERT_TRUE(window.CreateNativeWindow(L"Content", {10, 10}, {400, 300}));

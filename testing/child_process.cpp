@@ -4,7 +4,8 @@
 
 namespace testing_support {
 
-ChildProcess::ChildProcess(const std::wstring& command_line, const std::wstring& directory) {
+ChildProcess::ChildProcess(const std::wstring& command_line, const std::wstring& directory,
+                           DWORD creation_flags) {
   SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
@@ -22,8 +23,8 @@ ChildProcess::ChildProcess(const std::wstring& command_line, const std::wstring&
   PROCESS_INFORMATION info = {};
   std::vector<wchar_t> mutable_command(command_line.begin(), command_line.end());
   mutable_command.push_back(L'\0');
-  if (!CreateProcessW(nullptr, mutable_command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+  if (!CreateProcessW(nullptr, mutable_command.data(), nullptr, nullptr, TRUE, creation_flags,
+                      nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
     return;
   }
   base::ScopedHandle thread(info.hThread);

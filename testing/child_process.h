@@ -16,8 +16,10 @@ namespace testing_support {
 class ChildProcess {
  public:
   // Starts `command_line` (the program's path first, quoted as needed) in `directory` (empty:
-  // the test's own). Check started() for success.
-  ChildProcess(const std::wstring& command_line, const std::wstring& directory = std::wstring());
+  // the test's own), with CreateProcessW's `creation_flags` (DETACHED_PROCESS: without this
+  // process's console). Check started() for success.
+  ChildProcess(const std::wstring& command_line, const std::wstring& directory = std::wstring(),
+               DWORD creation_flags = 0);
   ~ChildProcess();
 
   ChildProcess(const ChildProcess&) = delete;

@@ -26,6 +26,15 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
   return TRUE;
 }
 
+BOOL CALLBACK CollectText(HWND window, LPARAM data) {
+  auto* texts = reinterpret_cast<std::vector<std::wstring>*>(data);
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  texts->push_back(text);
+  return TRUE;
+}
+
 struct WindowDc {
   HWND window;
   HDC dc;
@@ -54,6 +63,12 @@ std::vector<HWND> FindTopLevelWindows(const wchar_t* class_name, DWORD process_i
   Search search{class_name, process_id, {}};
   EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+std::vector<std::wstring> ChildWindowTexts(HWND window) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(window, &CollectText, reinterpret_cast<LPARAM>(&texts));
+  return texts;
 }
 
 uint32_t ScreenCapture::DominantColor() const {

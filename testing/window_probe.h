@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/windows_support.h"
@@ -20,6 +21,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // The top-level windows of class `class_name` that belong to process `process_id` (0: any).
 std::vector<HWND> FindTopLevelWindows(const wchar_t* class_name, DWORD process_id);
+
+// The texts of `window`'s child windows (a dialog's static texts and buttons), in their order.
+std::vector<std::wstring> ChildWindowTexts(HWND window);
 
 // What the screen shows of a window's client area: rows from the top, 0x00RRGGBB per pixel.
 struct ScreenCapture {

@@ -5,10 +5,11 @@
 # tarvel_display_stop when done (the callers do it from an EXIT trap); it ends only what
 # tarvel_display_start started.
 #
-#   tarvel_display_start [--own] [--no-wait]
+#   tarvel_display_start [--own] [--no-wait] [--screen WIDTHxHEIGHT]
 #       sets and exports TARVEL_DISPLAY and TARVEL_WINEPREFIX; starts Xvfb unless a display
-#       exists (always with --own, so that tests never draw on a person's screen) and sets
-#       tarvel_display_headless=1 when it did. Then readies the prefix: sets it up when it is
+#       exists (always with --own, so that tests never draw on a person's screen), with a
+#       screen of 2560x1600 pixels or the size given, and sets tarvel_display_headless=1 when it
+#       did. Then readies the prefix: sets it up when it is
 #       new, lets Wine manage the windows where no window manager runs (see below) and starts
 #       Wine's session (services, desktop), which the first Windows program of a session would
 #       otherwise wait for, seconds on end. With --no-wait that goes on in the background while
@@ -22,11 +23,12 @@ tarvel_display_prepare_pid=""
 tarvel_display_headless=0
 
 tarvel_display_start() {
-  local own=0 wait=1
+  local own=0 wait=1 screen=2560x1600
   while [ $# -gt 0 ]; do
     case "$1" in
       --own) own=1 ;;
       --no-wait) wait=0 ;;
+      --screen) screen=$2; shift ;;
     esac
     shift
   done
@@ -38,7 +40,7 @@ tarvel_display_start() {
     local fifo
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/tarvel-xvfb.XXXXXX")
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     tarvel_display_xvfb_pid=$!
     local number=""
     read -r -t 60 number <"$fifo" || true
