@@ -14,8 +14,9 @@ namespace {
 // of which a verified buffer holds at most a quarter of its size.
 bool DecodedSizeExceeds(const heartbeat_file::Log& root, size_t limit) {
   size_t total = 0;
+  // A missing date or agent decodes as an empty text, and is written as one again.
   const auto add = [&total, limit](const flatbuffers::String* text) {
-    if (text != nullptr) total += text->size() + kDecodedStringOverhead;
+    total += (text != nullptr ? text->size() : 0) + kDecodedStringOverhead;
     return total > limit;
   };
   if (add(root.latest_date())) return true;
