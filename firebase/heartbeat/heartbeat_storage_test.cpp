@@ -496,6 +496,48 @@ TEST_F(HeartbeatStorageTest, FileRemovedWhileTheProgramRunsIsMadeAgainByTheNextO
   EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+// The order in which a save over the budget leaves user agents out: those whose every date a
+// clock far ahead wrote first, as if they had no date; the user agent being recorded last,
+// however old its dates.
+TEST_F(HeartbeatStorageTest, BudgetLeavesOutAgentsDatedAheadFirstAndTheAgentBeingRecordedLast) {
+  HeartbeatLog log;
+  const auto add_agent = [&log](const std::string& agent, const std::string& year) {
+    std::vector<std::string>& dates = log.heartbeats[agent];
+    for (int day = 1; day <= 30; ++day) {
+      dates.push_back(year + (day < 10 ? "-01-0" : "-01-") + std::to_string(day));
+    }
+  };
+  for (int agent = 0; agent < 150; ++agent) add_agent("true-" + std::to_string(agent), "2026");
+  for (int agent = 0; agent < 100; ++agent) add_agent("ahead-" + std::to_string(agent), "2031");
+  add_agent("recorded/1.0", "2019");
+  log.heartbeats["recorded/1.0"].push_back("2027-01-03");
+  log.last_logged_date = "2027-01-03";
+  HeartbeatStorage::BudgetRanking ranking;
+  ranking.latest_true_date = "2027-01-04";
+  ranking.kept_agent = "recorded/1.0";
+  HeartbeatStorage storage(".app", logger_);
+  ASSERT_TRUE(storage.Save(log, ranking));
+  HeartbeatLog saved;
+  ASSERT_TRUE(storage.Load(&saved));
+  EXPECT_LE(static_cast<int64_t>(fs::file_size(FileOf(".app"))), HeartbeatStorage::kMaxWrittenSize);
+  size_t ahead_kept = 0;
+  for (const auto& [agent, dates] : log.heartbeats) {
+    if (agent.rfind("ahead-", 0) == 0) {
+      ahead_kept += saved.heartbeats.count(agent);
+    } else {
+      EXPECT_EQ(saved.heartbeats.count(agent), 1u) << agent;
+    }
+  }
+  EXPECT_LT(ahead_kept, 100u);
+
+  // Alone over the budget, the agent being recorded goes too: the file stays readable.
+  HeartbeatLog huge;
+  huge.heartbeats["recorded/1.0"] = {std::string(HeartbeatStorage::kMaxWrittenSize, 'x')};
+  ASSERT_TRUE(storage.Save(huge, ranking));
+  ASSERT_TRUE(storage.Load(&saved));
+  EXPECT_EQ(saved, HeartbeatLog());
+}
+
 // Buffers that this code never writes but that verify: the missing parts read as empty.
 TEST_F(HeartbeatStorageTest, VerifiedBufferWithoutSomeFieldsReadsThemAsEmpty) {
   flatbuffers::FlatBufferBuilder builder;
