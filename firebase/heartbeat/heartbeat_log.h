@@ -36,7 +36,7 @@ std::vector<uint8_t> EncodeHeartbeatLog(const HeartbeatLog& log);
 // string, so a small one could otherwise decode into gigabytes; one that names each string
 // once (as every buffer written by `EncodeHeartbeatLog` does) takes at most four times its
 // size, so eight times the 512,000 bytes that a load reads is far above any such file.
-inline constexpr size_t kMaxDecodedSize = 8 * 512000;
+inline constexpr size_t kMaxDecodedSize = size_t{8} * 512000;
 inline constexpr size_t kDecodedStringOverhead = 32;
 
 // The record held by `size` bytes at `data`, after the FlatBuffers verifier (default options)

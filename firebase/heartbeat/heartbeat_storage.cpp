@@ -38,6 +38,9 @@ constexpr char kTemporarySuffix[] = ".tmp";
 constexpr int kTemporaryNameTries = 16;
 // The fourteen characters a storage key loses.
 constexpr std::string_view kRemovedFromKey = "/\\?%*:|\"<>.,;=";
+// A file that a load reads and that names each string once decodes into at most four times
+// its size: such a file is never refused for what it would decode into.
+static_assert(kMaxDecodedSize >= 4 * static_cast<size_t>(HeartbeatStorage::kMaxFileSize));
 
 NativeString FindFilePath(const std::string& storage_key, const LoggerBase& logger) {
   std::string error;
