@@ -1,11 +1,12 @@
 // Heartbeat file bytes, as `HeartbeatStorage::Load` reads them: whatever the verifier accepts
-// decodes to a record that saves and loads back unchanged, and what it refuses is told apart
-// from an empty history (such a file is kept aside, not written over); nothing else may crash
-// or read out of bounds.
+// decodes to a record that saves and loads back unchanged and takes no more than
+// `kMaxDecodedSize`, and what it refuses is told apart from an empty history (such a file is
+// kept aside, not written over); nothing else may crash or read out of bounds.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "firebase/heartbeat/heartbeat_log.h"
@@ -20,6 +21,14 @@ TARVEL_FUZZ_TARGET(HeartbeatFile) {
   } else if (log != firebase::HeartbeatLog() || verified.last_logged_date != "untouched") {
     std::abort();
   }
+  size_t decoded_size = log.last_logged_date.size() + firebase::kDecodedStringOverhead;
+  for (const auto& [agent, dates] : log.heartbeats) {
+    decoded_size += agent.size() + firebase::kDecodedStringOverhead;
+    for (const std::string& date : dates) {
+      decoded_size += date.size() + firebase::kDecodedStringOverhead;
+    }
+  }
+  if (decoded_size > firebase::kMaxDecodedSize) std::abort();
   const std::vector<uint8_t> saved = firebase::EncodeHeartbeatLog(log);
   firebase::HeartbeatLog again;
   if (!firebase::DecodeHeartbeatLog(saved.data(), saved.size(), &again) || again != log) {

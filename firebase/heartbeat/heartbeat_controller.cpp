@@ -69,6 +69,38 @@ bool IsClockError(const std::string& stored_date, const std::string& tomorrow) {
   return !tomorrow.empty() && tomorrow < stored_date;
 }
 
+// Puts `today` into a user agent's dates, which stay unique and oldest first (those of older
+// builds are put in that order first), and keeps `kMaxDatesPerAgent` of them: over that, the
+// dates that a wrong clock wrote go first, the furthest ahead first, then the oldest.
+void AddDate(const std::string& today, const std::string& tomorrow, size_t most,
+             std::vector<std::string>* dates) {
+  std::sort(dates->begin(), dates->end());
+  dates->erase(std::unique(dates->begin(), dates->end()), dates->end());
+  const auto at = std::lower_bound(dates->begin(), dates->end(), today);
+  if (at == dates->end() || *at != today) dates->insert(at, today);
+  while (dates->size() > most) {
+    if (IsClockError(dates->back(), tomorrow)) {
+      dates->pop_back();
+    } else {
+      dates->erase(dates->begin());
+    }
+  }
+}
+
+// What the payload hands out of `log`: each agent's dates once and oldest first, without the
+// dates that a wrong clock wrote.
+HeartbeatLog TrueDatesOf(HeartbeatLog log, const std::string& tomorrow) {
+  for (auto& [agent, dates] : log.heartbeats) {
+    dates.erase(std::remove_if(
+                    dates.begin(), dates.end(),
+                    [&tomorrow](const std::string& date) { return IsClockError(date, tomorrow); }),
+                dates.end());
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  }
+  return log;
+}
+
 }  // namespace
 
 // What a hand-out shares with its task, which may run after the caller stopped waiting. The
@@ -148,23 +180,26 @@ void HeartbeatController::RecordHeartbeatTask() {
 
   std::string logged_date;
   std::string wrong_date;
-  const bool done = storage_.Update([&](HeartbeatLog* log) {
-    // A later date in the file means the clock went back a little, or another process of the
-    // app recorded today already; a date beyond tomorrow, that the clock was wrong.
-    if (!log->last_logged_date.empty() && !(log->last_logged_date < today)) {
-      if (!IsClockError(log->last_logged_date, tomorrow)) {
-        logged_date = log->last_logged_date;
-        return false;
-      }
-      wrong_date = log->last_logged_date;
-    }
-    log->last_logged_date = today;
-    std::vector<std::string>& dates = log->heartbeats[agent];
-    dates.push_back(today);
-    if (dates.size() > kMaxDatesPerAgent) dates.erase(dates.begin());
-    logged_date = today;
-    return true;
-  });
+  HeartbeatStorage::BudgetRanking ranking;
+  ranking.latest_true_date = tomorrow;
+  ranking.kept_agent = agent;
+  const bool done = storage_.Update(
+      [&](HeartbeatLog* log) {
+        // A later date in the file means the clock went back a little, or another process of the
+        // app recorded today already; a date beyond tomorrow, that the clock was wrong.
+        if (!log->last_logged_date.empty() && !(log->last_logged_date < today)) {
+          if (!IsClockError(log->last_logged_date, tomorrow)) {
+            logged_date = log->last_logged_date;
+            return false;
+          }
+          wrong_date = log->last_logged_date;
+        }
+        log->last_logged_date = today;
+        AddDate(today, tomorrow, kMaxDatesPerAgent, &log->heartbeats[agent]);
+        logged_date = today;
+        return true;
+      },
+      ranking);
   if (!wrong_date.empty()) ReportClockError(wrong_date, today);
   if (done) last_logged_date_ = logged_date;
 }
@@ -229,7 +264,7 @@ void HeartbeatController::PayloadTask(HandOutState* hand_out) {
   if (!done || taken.heartbeats.empty()) return;
 
   last_flushed_date_ = today;
-  hand_out->text = EncodePayload(taken);
+  hand_out->text = EncodePayload(TrueDatesOf(std::move(taken), tomorrow));
 }
 
 void HeartbeatController::TodaysUserAgentTask(HandOutState* hand_out) {
@@ -237,18 +272,23 @@ void HeartbeatController::TodaysUserAgentTask(HandOutState* hand_out) {
   if (today == last_flushed_date_ || today == last_today_flushed_date_) return;
 
   std::string agent_taken;
-  const bool done = storage_.Update([&](HeartbeatLog* log) {
-    for (auto& [agent, dates] : log->heartbeats) {
-      auto date = std::find(dates.begin(), dates.end(), today);
-      if (date == dates.end()) continue;
-      if (agent.empty() || !hand_out->BeginTaking()) return false;
-      // The agent keeps its (possibly empty) list: its older dates still belong to it.
-      dates.erase(date);
-      agent_taken = agent;
-      return true;
-    }
-    return false;
-  });
+  HeartbeatStorage::BudgetRanking ranking;
+  ranking.latest_true_date = DayAfter(today);
+  const bool done = storage_.Update(
+      [&](HeartbeatLog* log) {
+        for (auto& [agent, dates] : log->heartbeats) {
+          if (std::find(dates.begin(), dates.end(), today) == dates.end()) continue;
+          if (agent.empty() || !hand_out->BeginTaking()) return false;
+          // Every copy of the date (an older build may have written it twice), or the payload
+          // would hand it out again. The agent keeps its (possibly empty) list: its older
+          // dates still belong to it.
+          dates.erase(std::remove(dates.begin(), dates.end(), today), dates.end());
+          agent_taken = agent;
+          return true;
+        }
+        return false;
+      },
+      ranking);
   if (!done || agent_taken.empty()) return;
   last_today_flushed_date_ = today;
   hand_out->text = agent_taken;

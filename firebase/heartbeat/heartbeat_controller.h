@@ -33,7 +33,10 @@ namespace firebase {
 //
 // A stored last date more than a day after today can only come from a clock that was wrong
 // when it was stored; it is logged once and today is recorded. A date up to a day ahead (a
-// clock moved back a little) still holds the recording back.
+// clock moved back a little) still holds the recording back. A user agent's dates stay
+// unique and oldest first; such clock errors never make a user agent recent when a save has
+// to leave some out (the one being recorded stays), are the first to go when an agent has
+// more than `kMaxDatesPerAgent`, and are not handed out.
 class HeartbeatController {
  public:
   static constexpr size_t kMaxDatesPerAgent = 30;
@@ -61,8 +64,9 @@ class HeartbeatController {
   // Schedules the day's recording and returns without waiting for it.
   void RecordHeartbeat();
 
-  // Every stored heartbeat as an encoded payload (see `EncodePayload`), after which the file
-  // keeps its last logged date and no heartbeats. Empty when the file holds none, was already
+  // Every stored heartbeat as an encoded payload (see `EncodePayload`; each date once, none
+  // more than a day after today), after which the file keeps its last logged date and no
+  // heartbeats. Empty when the file holds none, was already
   // handed out today, cannot be read or reset, or the payload would be too long (the file is
   // reset all the same).
   std::string TakeStoredHeartbeatsPayload();

@@ -385,11 +385,63 @@ TEST_F(HeartbeatControllerTest, StoredDateMoreThanADayAheadIsAClockErrorAndToday
   Record(*next_run);
   EXPECT_EQ(Stored().last_logged_date, Day(31));
   EXPECT_EQ(Stored().heartbeats.at(kAgentA),
-            (std::vector<std::string>{"2024-02-27", "2999-06-01", Day(31)}));
+            (std::vector<std::string>{"2024-02-27", Day(31), "2999-06-01"}))
+      << "oldest first";
+}
+
+// An older build let the file grow past what a save writes, with user agents that a clock
+// years ahead dated: they are not the ones seen most recently, and the day being recorded is
+// never the one left out.
+TEST_F(HeartbeatControllerTest, WriteBudgetNeverLeavesOutTodayForAgentsDatedAhead) {
+  HeartbeatLog grown;
+  for (int agent = 0; agent < 260; ++agent) {
+    std::vector<std::string>& dates = grown.heartbeats["fire-" + std::to_string(agent) + "/1.0"];
+    for (int day = 0; day < 30; ++day) dates.push_back(DayFromMarch2024(2500 + agent * 30 + day));
+    grown.last_logged_date = std::max(grown.last_logged_date, dates.back());
+  }
+  ASSERT_LT(grown.heartbeats.begin()->second.front(), "2031-02-01");
+  ASSERT_GT(grown.heartbeats.begin()->second.front(), "2031-01-01");
+  {
+    const std::vector<uint8_t> bytes = EncodeHeartbeatLog(grown);
+    ASSERT_GT(static_cast<int64_t>(bytes.size()), HeartbeatStorage::kMaxWrittenSize);
+    ASSERT_LT(static_cast<int64_t>(bytes.size()), HeartbeatStorage::kMaxFileSize);
+    fs::create_directories(File().parent_path());
+    std::ofstream(File(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  dates_.Set("2027-01-03");
+  auto controller = NewController();
+  Record(*controller);
+  const HeartbeatLog stored = Stored();
+  EXPECT_EQ(stored.last_logged_date, "2027-01-03");
+  ASSERT_EQ(stored.heartbeats.count(kAgentA), 1u) << "today's heartbeat was left out";
+  EXPECT_EQ(stored.heartbeats.at(kAgentA), std::vector<std::string>{"2027-01-03"});
+  EXPECT_LE(static_cast<int64_t>(fs::file_size(File())), HeartbeatStorage::kMaxWrittenSize);
+}
+
+// A cleaner emptied the folder while the program ran: the next day is recorded all the same.
+TEST_F(HeartbeatControllerTest, RecordingAfterTheFileWasRemovedMakesItAgain) {
+  auto controller = NewController();
+  Record(*controller);
+  for (const auto& entry : fs::directory_iterator(File().parent_path())) fs::remove(entry.path());
+  dates_.Set("2024-03-08");
+  Record(*controller);
+  HeartbeatLog expected;
+  expected.last_logged_date = "2024-03-08";
+  expected.heartbeats[kAgentA] = {"2024-03-08"};
+  EXPECT_EQ(Stored(), expected);
+  fs::remove_all(File().parent_path());
+  dates_.Set("2024-03-09");
+  Record(*controller);
+  expected.last_logged_date = "2024-03-09";
+  expected.heartbeats[kAgentA] = {"2024-03-09"};
+  EXPECT_EQ(Stored(), expected);
+  EXPECT_EQ(log_.Texts(kLogLevelError), std::vector<std::string>{});
 }
 
 // The payload hand-out empties the file but keeps its last date; not one that a wrong clock
-// wrote, which would keep the next days from being recorded.
+// wrote, which would keep the next days from being recorded. Nor does it hand that date out.
 TEST_F(HeartbeatControllerTest, PayloadHandOutDoesNotKeepADateFarAhead) {
   HeartbeatLog ahead;
   ahead.last_logged_date = "2999-06-01";
@@ -398,7 +450,7 @@ TEST_F(HeartbeatControllerTest, PayloadHandOutDoesNotKeepADateFarAhead) {
   Store(ahead);
   auto controller = NewController();
   EXPECT_EQ(DatesIn(controller->TakeStoredHeartbeatsPayload()),
-            (std::vector<std::string>{"2024-03-05", "2999-06-01", "2024-03-06"}));
+            (std::vector<std::string>{"2024-03-05", "2024-03-06"}));
   EXPECT_EQ(Stored().last_logged_date, "2024-03-06");
   Record(*controller);
   EXPECT_EQ(Stored().heartbeats.at(kAgentA), std::vector<std::string>{"2024-03-07"});
@@ -626,6 +678,39 @@ TEST_F(HeartbeatHandOutTest, HandOutsBesideAnInstanceHoldingTheLockLoseNoDay) {
   std::sort(all.begin(), all.end());
   EXPECT_EQ(all, recorded) << handed_out.size() << " handed out";
   EXPECT_FALSE(handed_out.empty()) << "the days without a holder hand out";
+}
+
+// One run whose clock was three days ahead for a day, then years ahead for another: the
+// agent's dates stay unique and oldest first, and the payload gives each date once and none
+// that the clock got wrong.
+TEST_F(HeartbeatHandOutTest, DatesStayUniqueAndOldestFirstAndHandOutsGiveNoRepeatNorClockError) {
+  auto controller = NewController();
+  for (const char* day : {"2027-01-03", "2027-01-06", "2027-01-04", "2027-01-05", "2027-01-06",
+                          "2999-01-01", "2027-01-07", "2027-01-08"}) {
+    dates_.Set(day);
+    Record(*controller);
+  }
+  const std::vector<std::string> stored = Stored().heartbeats.at(kAgentA);
+  EXPECT_EQ(stored,
+            (std::vector<std::string>{"2027-01-03", "2027-01-04", "2027-01-05", "2027-01-06",
+                                      "2027-01-07", "2027-01-08", "2999-01-01"}));
+  EXPECT_EQ(DatesIn(controller->TakeStoredHeartbeatsPayload()),
+            (std::vector<std::string>{"2027-01-03", "2027-01-04", "2027-01-05", "2027-01-06",
+                                      "2027-01-07", "2027-01-08"}));
+
+  // A file an older build wrote, with a date twice and out of order: today's agent is handed
+  // out, and the payload gives neither today again nor a repeat.
+  HeartbeatLog older;
+  older.last_logged_date = "2027-01-09";
+  older.heartbeats[kAgentA] = {"2027-01-06", "2027-01-04", "2027-01-06",
+                               "2027-01-09", "2027-01-09", "2999-01-01"};
+  Store(older);
+  dates_.Set("2027-01-09");
+  auto next_run = NewController();
+  EXPECT_EQ(next_run->TakeTodaysUserAgent(), kAgentA);
+  Advance(30);
+  EXPECT_EQ(DatesIn(next_run->TakeStoredHeartbeatsPayload()),
+            (std::vector<std::string>{"2027-01-04", "2027-01-06"}));
 }
 
 TEST_F(HeartbeatHandOutTest, PayloadOverTheLimitIsEmptyAfterTheFileIsReset) {

@@ -7,6 +7,32 @@
 #include "firebase/heartbeat/heartbeat_file_generated.h"
 
 namespace firebase {
+namespace {
+
+// Whether copying out every string that `root` names, each as often as it is named, would
+// take more than `limit` (see `kMaxDecodedSize`). Counts without copying: one step per offset,
+// of which a verified buffer holds at most a quarter of its size.
+bool DecodedSizeExceeds(const heartbeat_file::Log& root, size_t limit) {
+  size_t total = 0;
+  // A missing date or agent decodes as an empty text, and is written as one again.
+  const auto add = [&total, limit](const flatbuffers::String* text) {
+    total += (text != nullptr ? text->size() : 0) + kDecodedStringOverhead;
+    return total > limit;
+  };
+  if (add(root.latest_date())) return true;
+  if (root.entries() == nullptr) return false;
+  for (const heartbeat_file::Entry* entry : *root.entries()) {
+    // Each entry costs its agent's text even when it repeats one: the look-up copies it.
+    if (add(entry->agent())) return true;
+    if (entry->dates() == nullptr) continue;
+    for (const flatbuffers::String* date : *entry->dates()) {
+      if (add(date)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 std::vector<uint8_t> EncodeHeartbeatLog(const HeartbeatLog& log) {
   flatbuffers::FlatBufferBuilder builder(1024);
@@ -44,9 +70,10 @@ bool DecodeHeartbeatLog(const uint8_t* data, size_t size, HeartbeatLog* out) {
   if (data == nullptr) return false;
   flatbuffers::Verifier verifier(data, size);
   if (!heartbeat_file::VerifyLogBuffer(verifier)) return false;
+  const heartbeat_file::Log* root = heartbeat_file::GetLog(data);
+  if (DecodedSizeExceeds(*root, kMaxDecodedSize)) return false;
 
   HeartbeatLog log;
-  const heartbeat_file::Log* root = heartbeat_file::GetLog(data);
   if (root->latest_date() != nullptr) log.last_logged_date = root->latest_date()->str();
   if (root->entries() != nullptr) {
     for (const heartbeat_file::Entry* entry : *root->entries()) {

@@ -1,13 +1,17 @@
 #include "firebase/heartbeat/heartbeat_storage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
+#include <regex>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -34,6 +38,9 @@ constexpr char kTemporarySuffix[] = ".tmp";
 constexpr int kTemporaryNameTries = 16;
 // The fourteen characters a storage key loses.
 constexpr std::string_view kRemovedFromKey = "/\\?%*:|\"<>.,;=";
+// A file that a load reads and that names each string once decodes into at most four times
+// its size: such a file is never refused for what it would decode into.
+static_assert(kMaxDecodedSize >= 4 * static_cast<size_t>(HeartbeatStorage::kMaxFileSize));
 
 NativeString FindFilePath(const std::string& storage_key, const LoggerBase& logger) {
   std::string error;
@@ -70,11 +77,14 @@ bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
 // Closes the file, reporting whether everything written reached it.
 bool Close(UniqueFile file) { return std::fclose(file.release()) == 0; }
 
-// The newest date of a user agent's list; empty for an empty list.
-const std::string& NewestDate(const std::vector<std::string>& dates) {
-  static const base::NoDestructor<std::string> none;
-  const auto newest = std::max_element(dates.begin(), dates.end());
-  return newest == dates.end() ? *none : *newest;
+// The newest date of a user agent's list that is not after `latest` (when given); empty when
+// there is none.
+std::string NewestTrueDate(const std::vector<std::string>& dates, const std::string& latest) {
+  std::string newest;
+  for (const std::string& date : dates) {
+    if (newest < date && (latest.empty() || !(latest < date))) newest = date;
+  }
+  return newest;
 }
 
 // At least as many bytes as an entry takes in the buffer: each string with its length, its
@@ -87,28 +97,33 @@ size_t MostEntrySize(const std::string& agent, const std::vector<std::string>& d
   return size;
 }
 
-// The bytes of `log` within `kMaxWrittenSize`: the user agents whose newest date is oldest
-// (the byte-wise first among equals) are left out until the buffer fits. `*dropped` counts
-// them.
-std::vector<uint8_t> EncodeWithinBudget(HeartbeatLog log, size_t* dropped) {
+// The bytes of `log` within `kMaxWrittenSize`: the user agents are left out in the order of
+// `ranking` until the buffer fits. `*dropped` counts them.
+std::vector<uint8_t> EncodeWithinBudget(HeartbeatLog log,
+                                        const HeartbeatStorage::BudgetRanking& ranking,
+                                        size_t* dropped) {
   *dropped = 0;
   std::vector<uint8_t> bytes = EncodeHeartbeatLog(log);
   while (static_cast<int64_t>(bytes.size()) > HeartbeatStorage::kMaxWrittenSize &&
          !log.heartbeats.empty()) {
     using Entry = std::map<std::string, std::vector<std::string>>::iterator;
-    std::vector<Entry> oldest_first;
+    // Oldest first: the kept agent after all others, then by newest true date; stable, so
+    // the byte-wise first goes first among equals.
+    std::vector<std::tuple<bool, std::string, Entry>> oldest_first;
     for (auto entry = log.heartbeats.begin(); entry != log.heartbeats.end(); ++entry) {
-      oldest_first.push_back(entry);
+      oldest_first.emplace_back(ranking.kept_agent == entry->first,
+                                NewestTrueDate(entry->second, ranking.latest_true_date), entry);
     }
-    std::stable_sort(oldest_first.begin(), oldest_first.end(), [](Entry a, Entry b) {
-      return NewestDate(a->second) < NewestDate(b->second);
+    std::stable_sort(oldest_first.begin(), oldest_first.end(), [](const auto& a, const auto& b) {
+      return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     });
     // Each pass drops the fewest agents that could free the excess, then measures again: no
     // agent goes that the budget could keep, and a file far over it (written by an older
     // build) costs a few passes, not one per agent.
     const size_t excess = bytes.size() - HeartbeatStorage::kMaxWrittenSize;
     size_t freed = 0;
-    for (Entry entry : oldest_first) {
+    for (const auto& ranked : oldest_first) {
+      const Entry entry = std::get<2>(ranked);
       freed += MostEntrySize(entry->first, entry->second);
       log.heartbeats.erase(entry);
       ++*dropped;
@@ -126,6 +141,51 @@ std::string UtcTimeForName() {
   char text[32];
   std::strftime(text, sizeof(text), "%Y%m%dT%H%M%SZ", &utc);
   return text;
+}
+
+// A copy of a damaged file beside the file, and its place among the copies in the order they
+// were made.
+struct DamagedCopy {
+  std::filesystem::path path;
+  // What the name has after "NAME.damaged": nothing (the one copy of older builds) is 0;
+  // "-TIME" is 1; "-TIME-N" is N. Each copy is made with a number above every copy's.
+  uint64_t number = 0;
+  // Orders copies of one number only (older builds numbered copies within one second).
+  std::string time;
+
+  friend bool operator<(const DamagedCopy& a, const DamagedCopy& b) {
+    return std::tie(a.number, a.time, a.path) < std::tie(b.number, b.time, b.path);
+  }
+};
+
+// The copies of damaged files beside `file`; names of another form are not copies and are
+// left alone.
+std::vector<DamagedCopy> DamagedCopiesOf(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  static const base::NoDestructor<std::regex> kRest(
+      R"(-(\d{8}T\d{6}Z|unknown-time)(-([1-9]\d{0,18}))?)");
+  const fs::path::string_type prefix = file.filename().native() + Utf8ToNative(kDamagedSuffix);
+  std::vector<DamagedCopy> copies;
+  std::error_code error;
+  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const fs::path::string_type name = entry->path().filename().native();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = NativeToUtf8(name.substr(prefix.size()));
+    DamagedCopy copy;
+    copy.path = entry->path();
+    std::smatch match;
+    if (rest.empty()) {
+      copy.number = 0;
+    } else if (std::regex_match(rest, match, *kRest)) {
+      copy.time = match[1];
+      copy.number = match[3].matched ? std::stoull(match[3]) : 1;
+    } else {
+      continue;
+    }
+    copies.push_back(std::move(copy));
+  }
+  return copies;
 }
 
 }  // namespace
@@ -164,26 +224,49 @@ bool HeartbeatStorage::Load(HeartbeatLog* log) const {
   });
 }
 
-bool HeartbeatStorage::Save(const HeartbeatLog& log) const {
+bool HeartbeatStorage::Save(const HeartbeatLog& log, const BudgetRanking& ranking) const {
   if (file_path_.empty()) {
     logger_->LogError("Unable to open '%s' for writing.", Utf8Path().c_str());
     return false;
   }
-  const std::unique_ptr<FileLock> lock = Lock();
-  return lock != nullptr && SaveLocked(log, *lock);
+  try {
+    MakeFolderIfRemoved();
+    const std::unique_ptr<FileLock> lock = Lock();
+    return lock != nullptr && SaveLocked(log, ranking, *lock);
+  } catch (const std::exception& error) {
+    logger_->LogError("Failed to write '%s': %s.", Utf8Path().c_str(), error.what());
+    return false;
+  }
 }
 
-bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& change) const {
+bool HeartbeatStorage::Update(const std::function<bool(HeartbeatLog* log)>& change,
+                              const BudgetRanking& ranking) const {
   if (file_path_.empty()) {
     logger_->LogError("Unable to open '%s' for reading.", Utf8Path().c_str());
     return false;
   }
-  const std::unique_ptr<FileLock> lock = Lock();
-  if (lock == nullptr) return false;
-  HeartbeatLog log;
-  if (!LoadLocked(&log)) return false;
-  if (!change(&log)) return true;
-  return SaveLocked(log, *lock);
+  // Memory that runs out, or a change that throws: the operation fails, and the lock and the
+  // files are given back as they are.
+  try {
+    MakeFolderIfRemoved();
+    const std::unique_ptr<FileLock> lock = Lock();
+    if (lock == nullptr) return false;
+    HeartbeatLog log;
+    if (!LoadLocked(&log)) return false;
+    if (!change(&log)) return true;
+    return SaveLocked(log, ranking, *lock);
+  } catch (const std::exception& error) {
+    logger_->LogError("Failed to update '%s': %s.", Utf8Path().c_str(), error.what());
+    return false;
+  }
+}
+
+void HeartbeatStorage::MakeFolderIfRemoved() const {
+  const std::filesystem::path folder = std::filesystem::path(file_path_).parent_path();
+  std::error_code code;
+  if (std::filesystem::is_directory(folder, code)) return;
+  // As construction makes it; when that fails, taking the lock says why.
+  static_cast<void>(CreateDirectoryLevel(folder.native()));
 }
 
 std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
@@ -209,6 +292,13 @@ std::unique_ptr<FileLock> HeartbeatStorage::Lock() const {
 
 bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
   UniqueFile file = OpenSharedFile(file_path_, "rb");
+  if (file == nullptr && errno == ENOENT && OpenSharedFile(file_path_, "ab") != nullptr) {
+    // Removed while the program runs (a cleaner that empties the folder): made again, as
+    // construction makes it, or every later operation would fail until the program restarts.
+    logger_->LogWarning("'%s' was removed; it was made again and a new history begins.",
+                        Utf8Path().c_str());
+    file = OpenSharedFile(file_path_, "rb");
+  }
   if (file == nullptr) {
     logger_->LogError("Unable to open '%s' for reading: %s.", Utf8Path().c_str(),
                       ErrnoText().c_str());
@@ -228,7 +318,13 @@ bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
     logger_->LogError("Failed to determine size of '%s'.", Utf8Path().c_str());
     return false;
   }
-  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    logger_->LogError("Failed to read '%s': out of memory.", Utf8Path().c_str());
+    return false;
+  }
   // A read that falls short (an error, or a file cut meanwhile) is a failure, not an empty
   // file: taking it for one would make the next save drop the whole history.
   if (std::fseek(file.get(), 0, SEEK_SET) != 0 ||
@@ -242,7 +338,16 @@ bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
     *log = HeartbeatLog();
     return true;
   }
-  if (DecodeHeartbeatLog(buffer.data(), buffer.size(), &loaded)) {
+  bool decoded = false;
+  try {
+    decoded = DecodeHeartbeatLog(buffer.data(), buffer.size(), &loaded);
+  } catch (const std::bad_alloc&) {
+    // Decoding is bounded: only memory that has run out for the whole program ends here, and
+    // the file is not to blame.
+    logger_->LogError("Failed to read '%s': out of memory.", Utf8Path().c_str());
+    return false;
+  }
+  if (decoded) {
     *log = std::move(loaded);
     return true;
   }
@@ -252,14 +357,21 @@ bool HeartbeatStorage::LoadLocked(HeartbeatLog* log) const {
 }
 
 bool HeartbeatStorage::KeepDamagedFile() const {
-  // A name of its own for each copy, never one taken: an earlier copy may hold the larger
+  // A name of its own for each copy, never one taken, and numbered above every copy kept so
+  // that it ages after them whatever the clock says: an earlier copy may hold the larger
   // history. Runs under the lock, so no other process of the app picks a name meanwhile.
+  uint64_t number = 1;
+  for (const DamagedCopy& copy : DamagedCopiesOf(std::filesystem::path(file_path_))) {
+    number = std::max(number, copy.number + 1);
+  }
   const std::string stem = Utf8Path() + kDamagedSuffix + "-" + UtcTimeForName();
-  NativeString aside = Utf8ToNative(stem);
+  const auto name = [&stem](uint64_t n) {
+    return Utf8ToNative(n == 1 ? stem : stem + "-" + std::to_string(n));
+  };
+  NativeString aside = name(number);
   std::error_code code;
-  for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, code));
-       ++number) {
-    aside = Utf8ToNative(stem + "-" + std::to_string(number));
+  while (std::filesystem::exists(std::filesystem::symlink_status(aside, code))) {
+    aside = name(++number);
   }
   std::string error;
   if (!ReplaceFileAtomically(file_path_, aside, &error)) {
@@ -271,45 +383,29 @@ bool HeartbeatStorage::KeepDamagedFile() const {
                     Utf8Path().c_str(), NativeToUtf8(aside).c_str());
   // The file exists again at once, as after construction, open to the same readers.
   if (UniqueFile fresh = OpenSharedFile(file_path_, "ab")) TakePermissionsOf(aside, fresh.get());
-  RemoveOldDamagedCopies();
+  RemoveOldDamagedCopies(aside);
   return true;
 }
 
-void HeartbeatStorage::RemoveOldDamagedCopies() const {
+void HeartbeatStorage::RemoveOldDamagedCopies(const NativeString& newest) const {
   namespace fs = std::filesystem;
-  const fs::path file(file_path_);
-  // "NAME.damaged" of older builds, then "NAME.damaged-TIME[-N]": name order is age order.
-  const fs::path::string_type prefix = file.filename().native() + Utf8ToNative(kDamagedSuffix);
-  std::vector<fs::path> copies;
-  std::error_code error;
-  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
-       entry.increment(error)) {
-    const fs::path::string_type name = entry->path().filename().native();
-    if (name.compare(0, prefix.size(), prefix) == 0) copies.push_back(entry->path());
-  }
-  // Oldest first: by the time in the name, then by the number that follows it ("-10" after
-  // "-9"); the bare name of older builds has no time and comes first.
-  const auto age = [&prefix](const fs::path& copy) {
-    const std::string rest = NativeToUtf8(copy.filename().native().substr(prefix.size()));
-    const size_t dash = rest.find('-', 1);
-    const std::string number = dash == std::string::npos ? "" : rest.substr(dash + 1);
-    return std::make_tuple(rest.substr(0, dash), number.size(), number);
-  };
-  std::sort(copies.begin(), copies.end(),
-            [&age](const fs::path& a, const fs::path& b) { return age(a) < age(b); });
+  std::vector<DamagedCopy> copies = DamagedCopiesOf(fs::path(file_path_));
+  std::sort(copies.begin(), copies.end());
   const size_t kept = static_cast<size_t>(kDamagedCopiesKept);
   for (size_t i = 0; i + kept < copies.size(); ++i) {
+    if (copies[i].path == fs::path(newest)) continue;
     std::error_code ignored;
-    if (fs::remove(copies[i], ignored)) {
+    if (fs::remove(copies[i].path, ignored)) {
       logger_->LogWarning("Removed '%s', the oldest of the damaged copies of '%s'.",
-                          NativeToUtf8(copies[i].native()).c_str(), Utf8Path().c_str());
+                          NativeToUtf8(copies[i].path.native()).c_str(), Utf8Path().c_str());
     }
   }
 }
 
-bool HeartbeatStorage::SaveLocked(const HeartbeatLog& log, const FileLock& lock) const {
+bool HeartbeatStorage::SaveLocked(const HeartbeatLog& log, const BudgetRanking& ranking,
+                                  const FileLock& lock) const {
   size_t dropped = 0;
-  const std::vector<uint8_t> bytes = EncodeWithinBudget(log, &dropped);
+  const std::vector<uint8_t> bytes = EncodeWithinBudget(log, ranking, &dropped);
   if (dropped > 0) {
     logger_->LogWarning(
         "'%s' would grow past %lld bytes: left out the %llu user agents seen least "

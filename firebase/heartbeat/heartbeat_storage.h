@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,17 @@ class FileLock;
 // operation of a later process.
 //
 // What is written is bounded (`kMaxWrittenSize`): when a record would take more, the user
-// agents whose newest date is oldest are left out until it fits.
+// agents whose newest date is oldest are left out until it fits (see `BudgetRanking`).
 //
-// A non-empty file that does not verify, or is larger than `kMaxFileSize`, is not written over:
-// it is moved aside to the file's name with ".damaged-" and the UTC time (the newest
-// `kDamagedCopiesKept` such copies are kept) and logged, and the history starts anew.
+// A non-empty file that does not verify, would decode into more than `kMaxDecodedSize`, or is
+// larger than `kMaxFileSize`, is not written over: it is moved aside to the file's name with
+// ".damaged-", the UTC time and, after the first, a number one above that of every copy kept
+// ("-2", "-3", ...), and logged, and the history starts anew. The copies are aged by that
+// number, never by the time a clock wrote into the name, and the `kDamagedCopiesKept` newest
+// stay: the copy just made is never the one removed, and no name is used twice.
+//
+// A file that someone removed while the program runs (its folder too) is made again by the
+// next operation, as construction makes it, and the history starts anew.
 class HeartbeatStorage {
  public:
   // Files larger than this are not read: they are kept aside as damaged.
@@ -71,17 +78,31 @@ class HeartbeatStorage {
   HeartbeatStorage(const HeartbeatStorage&) = delete;
   HeartbeatStorage& operator=(const HeartbeatStorage&) = delete;
 
+  // How a save that has to leave user agents out ranks them: the user agents whose newest
+  // date is oldest go first (the byte-wise first among equals).
+  struct BudgetRanking {
+    // Dates after this one ("%Y-%m-%d": the day after today) can only come from a clock that
+    // was wrong, and do not make a user agent recent: one with no other date goes first.
+    // Empty: every date counts.
+    std::string latest_true_date;
+    // The user agent being recorded: left out only when it alone takes more than the budget.
+    std::optional<std::string> kept_agent;
+  };
+
   // Reads the file into `*log`. True when the file could be read: `*log` then holds its
-  // content, or an empty record when the file is empty or was damaged (and has been moved
-  // aside). False, with `*log` unchanged, when it could not (logged).
+  // content, or an empty record when the file is empty, was damaged (and has been moved
+  // aside) or had been removed (and has been made again). False, with `*log` unchanged, when
+  // it could not (logged).
   [[nodiscard]] bool Load(HeartbeatLog* log) const;
 
   // Replaces the file's content with `log`. True when the whole buffer was written.
-  [[nodiscard]] bool Save(const HeartbeatLog& log) const;
+  [[nodiscard]] bool Save(const HeartbeatLog& log, const BudgetRanking& ranking = {}) const;
 
   // Loads the file, lets `change` modify the record, and saves it when `change` returns true,
-  // all under the lock. True when the record was loaded and, if `change` asked, saved.
-  [[nodiscard]] bool Update(const std::function<bool(HeartbeatLog* log)>& change) const;
+  // all under the lock. True when the record was loaded and, if `change` asked, saved. An
+  // exception thrown by `change` is logged and fails the operation.
+  [[nodiscard]] bool Update(const std::function<bool(HeartbeatLog* log)>& change,
+                            const BudgetRanking& ranking = {}) const;
 
   // From now on, lock waits end at `deadline` at the latest (a shutdown that must not wait a
   // full lock wait per pending operation). Any thread may call it.
@@ -101,12 +122,15 @@ class HeartbeatStorage {
  private:
   // The steps of the operations, run while the lock is held.
   bool LoadLocked(HeartbeatLog* log) const;
-  bool SaveLocked(const HeartbeatLog& log, const FileLock& lock) const;
+  bool SaveLocked(const HeartbeatLog& log, const BudgetRanking& ranking,
+                  const FileLock& lock) const;
+  // Makes the file's folder again when someone removed it (the lock file lives there).
+  void MakeFolderIfRemoved() const;
   // Moves a file that does not verify out of the way, beside the copies kept before; false
   // (logged) when it cannot.
   bool KeepDamagedFile() const;
-  // Removes the oldest damaged copies beyond `kDamagedCopiesKept` (logged).
-  void RemoveOldDamagedCopies() const;
+  // Removes the oldest damaged copies beyond `kDamagedCopiesKept` (logged), never `newest`.
+  void RemoveOldDamagedCopies(const NativeString& newest) const;
   // Writes `bytes` to a new temporary file; empty (logged) when that fails.
   NativeString WriteTemporaryFile(const std::vector<uint8_t>& bytes) const;
   bool SaveInPlace(const std::vector<uint8_t>& bytes) const;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,58 @@ TEST_F(HeartbeatStorageTest, EachDamagedFileGetsACopyOfItsOwnAndTheThreeNewestSt
   EXPECT_EQ(removed.size(), 2u) << "each copy that goes is logged";
 }
 
+// Copies named by a clock that ran ahead, and copies made faster than the names' time moves:
+// the copy just made holds the history that was just lost, so it is never the one removed,
+// and no copy takes a name that an earlier one had.
+TEST_F(HeartbeatStorageTest, DamagedCopyJustMadeIsNeverTheOneRemoved) {
+  HeartbeatStorage storage(".app", logger_);
+  const std::regex kept_as("kept as '([^']*)' and a new history begins");
+  std::set<std::string> names;
+  // The copy of each damaged load that follows, after checking that it is still there.
+  const auto load_damaged = [&](const std::string& bytes) {
+    log_.Clear();
+    WriteBytes(FileOf(".app"), bytes);
+    HeartbeatLog log;
+    ASSERT_TRUE(storage.Load(&log));
+    std::vector<std::string> kept;
+    for (const fs::path& copy : DamagedCopiesOf(".app")) kept.push_back(ReadBytes(copy));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), bytes), 1) << "the copy just made stays";
+    EXPECT_EQ(kept.size(), static_cast<size_t>(HeartbeatStorage::kDamagedCopiesKept));
+    for (const std::string& error : Errors()) {
+      std::smatch match;
+      if (std::regex_search(error, match, kept_as)) {
+        EXPECT_TRUE(names.insert(match[1]).second) << "a name used again: " << match[1];
+      }
+    }
+  };
+
+  // A clock years ahead named three copies; then a 40-agent history is damaged.
+  for (const char* time : {"20290101T000000Z", "20290101T000001Z", "20290101T000002Z"}) {
+    WriteBytes(Folder() / ("heartbeats-app.damaged-" + std::string(time)), time);
+  }
+  HeartbeatLog forty;
+  forty.last_logged_date = "2027-01-03";
+  for (int agent = 0; agent < 40; ++agent) {
+    forty.heartbeats["agent-" + std::to_string(agent) + "/1.0"] = {"2027-01-02", "2027-01-03"};
+  }
+  std::string history = AsText(EncodeHeartbeatLog(forty));
+  history[0] = '\x7f';  // The root offset points past the end.
+  load_damaged(history);
+  EXPECT_FALSE(fs::exists(Folder() / "heartbeats-app.damaged-20290101T000000Z"))
+      << "the copy made first goes, whatever its name says";
+
+  // Ten damaged loads in a row, most within one second.
+  std::vector<std::string> damaged;
+  for (int round = 0; round < 10; ++round) {
+    damaged.push_back("damaged " + std::to_string(round));
+    load_damaged(damaged.back());
+  }
+  std::vector<std::string> kept;
+  for (const fs::path& copy : DamagedCopiesOf(".app")) kept.push_back(ReadBytes(copy));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, std::vector<std::string>(damaged.end() - 3, damaged.end()));
+}
+
 // A file an older build grew past what is written now (many user agents, one a day) shrinks
 // at the next save to the newest user agents, still readable by every build.
 TEST_F(HeartbeatStorageTest, SaveLeavesOutTheUserAgentsSeenLeastRecentlyToStayWellUnderTheLimit) {
@@ -362,6 +415,127 @@ TEST_F(HeartbeatStorageTest, SaveLeavesOutTheUserAgentsSeenLeastRecentlyToStayWe
   EXPECT_GT(static_cast<int64_t>(EncodeHeartbeatLog(one_more).size()),
             HeartbeatStorage::kMaxWrittenSize);
   EXPECT_EQ(log_.Texts(kLogLevelWarning).size(), 1u);
+}
+
+// FlatBuffers lets many offsets name one string: a file under the read limit that verifies,
+// whose 64,000 dates all name one 255,000-byte string, would decode into 16.3 GB. It is kept
+// aside as damaged without being decoded, and a new history begins.
+std::string SharedStringFile() {
+  flatbuffers::FlatBufferBuilder builder(520000);
+  const auto long_date = builder.CreateString(std::string(255000, '7'));
+  const auto dates =
+      builder.CreateVector(std::vector<flatbuffers::Offset<flatbuffers::String>>(64000, long_date));
+  const auto agent = builder.CreateString("fire-cpp/13.11.0");
+  const auto entry = heartbeat_file::CreateEntry(builder, agent, dates);
+  const auto entries =
+      builder.CreateVector(std::vector<flatbuffers::Offset<heartbeat_file::Entry>>{entry});
+  builder.Finish(heartbeat_file::CreateLog(builder, builder.CreateString("2027-01-03"), entries));
+  return std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
+}
+
+TEST_F(HeartbeatStorageTest, FileThatWouldDecodeIntoFarMoreThanItsSizeIsKeptAside) {
+  const std::string bytes = SharedStringFile();
+  ASSERT_LT(static_cast<int64_t>(bytes.size()), HeartbeatStorage::kMaxFileSize);
+  ASSERT_GT(bytes.size(), 511000u);
+  flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  ASSERT_TRUE(heartbeat_file::VerifyLogBuffer(verifier)) << "the file verifies";
+
+  HeartbeatStorage storage(".app", logger_);
+  WriteBytes(FileOf(".app"), bytes);
+  HeartbeatLog log = TwoAgents();
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, HeartbeatLog());
+  EXPECT_EQ(ReadBytes(DamagedOf(".app")), bytes);
+  const std::vector<std::string> errors = Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].find("'" + Utf8FileOf(".app") + "' is damaged; it was kept as"), 0u)
+      << errors[0];
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  ASSERT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log, TwoAgents());
+
+  HeartbeatLog decoded = TwoAgents();
+  EXPECT_FALSE(
+      DecodeHeartbeatLog(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &decoded));
+  EXPECT_EQ(decoded, TwoAgents());
+}
+
+// A cleaner that empties the folder while the program runs: the next operation makes the file
+// again, as construction does, and the history starts anew.
+TEST_F(HeartbeatStorageTest, FileRemovedWhileTheProgramRunsIsMadeAgainByTheNextOperation) {
+  struct Case {
+    const char* name;
+    void (*remove)(const fs::path& folder, const fs::path& file);
+  };
+  const Case cases[] = {
+      {"the file", [](const fs::path&, const fs::path& file) { fs::remove(file); }},
+      {"the folder's files",
+       [](const fs::path& folder, const fs::path&) {
+         for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+       }},
+      {"the folder", [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeartbeatStorage storage(".app", logger_);
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+    c.remove(Folder(), FileOf(".app"));
+    HeartbeatLog log = TwoAgents();
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, HeartbeatLog());
+    EXPECT_TRUE(fs::is_regular_file(FileOf(".app")));
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+    ASSERT_TRUE(storage.Load(&log));
+    EXPECT_EQ(log, TwoAgents());
+    // A save that comes first makes it too.
+    c.remove(Folder(), FileOf(".app"));
+    ASSERT_TRUE(storage.Save(TwoAgents()));
+    ASSERT_TRUE(HeartbeatStorage(".app", logger_).Load(&log));
+    EXPECT_EQ(log, TwoAgents());
+  }
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+// The order in which a save over the budget leaves user agents out: those whose every date a
+// clock far ahead wrote first, as if they had no date; the user agent being recorded last,
+// however old its dates.
+TEST_F(HeartbeatStorageTest, BudgetLeavesOutAgentsDatedAheadFirstAndTheAgentBeingRecordedLast) {
+  HeartbeatLog log;
+  const auto add_agent = [&log](const std::string& agent, const std::string& year) {
+    std::vector<std::string>& dates = log.heartbeats[agent];
+    for (int day = 1; day <= 30; ++day) {
+      dates.push_back(year + (day < 10 ? "-01-0" : "-01-") + std::to_string(day));
+    }
+  };
+  for (int agent = 0; agent < 150; ++agent) add_agent("true-" + std::to_string(agent), "2026");
+  for (int agent = 0; agent < 100; ++agent) add_agent("ahead-" + std::to_string(agent), "2031");
+  add_agent("recorded/1.0", "2019");
+  log.heartbeats["recorded/1.0"].push_back("2027-01-03");
+  log.last_logged_date = "2027-01-03";
+  HeartbeatStorage::BudgetRanking ranking;
+  ranking.latest_true_date = "2027-01-04";
+  ranking.kept_agent = "recorded/1.0";
+  HeartbeatStorage storage(".app", logger_);
+  ASSERT_TRUE(storage.Save(log, ranking));
+  HeartbeatLog saved;
+  ASSERT_TRUE(storage.Load(&saved));
+  EXPECT_LE(static_cast<int64_t>(fs::file_size(FileOf(".app"))), HeartbeatStorage::kMaxWrittenSize);
+  size_t ahead_kept = 0;
+  for (const auto& [agent, dates] : log.heartbeats) {
+    if (agent.rfind("ahead-", 0) == 0) {
+      ahead_kept += saved.heartbeats.count(agent);
+    } else {
+      EXPECT_EQ(saved.heartbeats.count(agent), 1u) << agent;
+    }
+  }
+  EXPECT_LT(ahead_kept, 100u);
+
+  // Alone over the budget, the agent being recorded goes too: the file stays readable.
+  HeartbeatLog huge;
+  huge.heartbeats["recorded/1.0"] = {std::string(HeartbeatStorage::kMaxWrittenSize, 'x')};
+  ASSERT_TRUE(storage.Save(huge, ranking));
+  ASSERT_TRUE(storage.Load(&saved));
+  EXPECT_EQ(saved, HeartbeatLog());
 }
 
 // Buffers that this code never writes but that verify: the missing parts read as empty.
