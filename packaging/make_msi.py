@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Builds the per-machine Windows Installer package of one staged bundle with wixl:
 
-    make_msi.py STAGE VERSION ICON OUTPUT
+    make_msi.py STAGE VERSION ICON GUARD OUTPUT
 
 It installs for all users (ALLUSERS=1) into [ProgramFiles64Folder]Tarvel, with a Start-menu
 shortcut in the all-users Programs folder and the package's own entry in "Apps and features"
 (icon, version, publisher; no Modify button). Every version has its own ProductCode, derived from
 the version; the UpgradeCode never changes: a newer package removes an older one (a major
-upgrade), an older one over a newer one is refused.
+upgrade), an older one over a newer one is refused. GUARD, the custom action library
+(msi_guard_windows.cpp), stops every run while a Tarvel.exe runs from the folder.
 
 The same files and version give the same bytes: the package code comes from the version and the
 files, every GUID from a name, the cabinet's file times from the files (scripts/package sets them
@@ -40,6 +41,11 @@ DOWNGRADE_MESSAGE = ("A newer version of Tarvel is already installed on this com
 # Upgrade table attributes (msidbUpgradeAttributes...).
 MIGRATE_FEATURES = 0x1
 VERSION_MAX_INCLUSIVE = 0x200
+# A custom action in a DLL of the Binary table, run at once (msidbCustomActionTypeDll).
+CUSTOM_ACTION_DLL = 1
+# Right after CostFinalize (1000), before InstallValidate and before the major upgrade removes
+# the older version.
+GUARD_SEQUENCE = 1001
 
 
 def guid(kind, name):
@@ -92,7 +98,7 @@ def package_code(version, stage, files):
     return guid("PackageCode", content.hexdigest())
 
 
-def source_xml(stage, version, icon, base):
+def source_xml(stage, version, icon, guard, base):
     """The package's WiX source; wixl reads the files it names relative to BASE, the source's
     folder."""
     folders, files = walk(stage)
@@ -145,6 +151,12 @@ def source_xml(stage, version, icon, base):
         '    <Icon Id="tarvel.ico" SourceFile=%s />' % quote(os.path.relpath(icon, base)),
         '    <Property Id="ARPPRODUCTICON" Value="tarvel.ico" />',
         '    <Property Id="ARPNOMODIFY" Value="1" />',
+        '    <Binary Id="TarvelGuard" SourceFile=%s />' % quote(os.path.relpath(guard, base)),
+        '    <CustomAction Id="RefuseWhileTarvelRuns" BinaryKey="TarvelGuard"',
+        '                  DllEntry="RefuseWhileTarvelRuns" Execute="immediate" Return="check" />',
+        '    <InstallExecuteSequence>',
+        '      <Custom Action="RefuseWhileTarvelRuns" After="CostFinalize" />',
+        '    </InstallExecuteSequence>',
         '    <Directory Id="TARGETDIR" Name="SourceDir">',
         '      <Directory Id="ProgramFiles64Folder">',
         '        <Directory Id="INSTALLDIR" Name="%s">' % PRODUCT,
@@ -163,7 +175,7 @@ def source_xml(stage, version, icon, base):
 
 
 def main():
-    stage, version, icon, output = sys.argv[1:5]
+    stage, version, icon, guard, output = sys.argv[1:6]
     if not re.fullmatch(r"\d+\.\d+\.\d+\.\d+", version):
         sys.exit("make_msi: the version must be four numbers, not %r" % version)
     check_version(version)
@@ -171,17 +183,25 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tarvel-msi-") as work:
         wxs = os.path.join(work, "tarvel.wxs")
         with open(wxs, "w", encoding="utf-8") as out:
-            out.write(source_xml(os.path.abspath(stage), version, os.path.abspath(icon), work))
+            out.write(source_xml(os.path.abspath(stage), version, os.path.abspath(icon),
+                               os.path.abspath(guard), work))
         built = os.path.join(work, "tarvel.msi")
         result = subprocess.run(["wixl", "--arch", "x64", "--output", built, wxs],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if result.returncode != 0:
             sys.exit("make_msi: wixl failed:\n" + result.stdout)
-        # What wixl cannot say: a non-advertised shortcut names the program itself; and
+        # What wixl cannot say: the guard runs first thing after the folders are known (wixl
+        # puts it last), as a plain immediate DLL action; a non-advertised shortcut names the
+        # program itself; and
         # Windows Installer compares the first three fields of a version only, so an older
         # package of the same three (another fourth) is removed too, never left beside.
         result = subprocess.run(
-            ["msibuild", built, "-q", "UPDATE `Shortcut` SET `Target` = '[#TarvelExe]' "
+            ["msibuild", built,
+             "-q", "UPDATE `InstallExecuteSequence` SET `Sequence` = %d "
+             "WHERE `Action` = 'RefuseWhileTarvelRuns'" % GUARD_SEQUENCE,
+             "-q", "UPDATE `CustomAction` SET `Type` = %d WHERE `Action` = "
+             "'RefuseWhileTarvelRuns'" % CUSTOM_ACTION_DLL,
+             "-q", "UPDATE `Shortcut` SET `Target` = '[#TarvelExe]' "
              "WHERE `Shortcut` = 'StartMenuShortcut'",
              # Attributes is a part of the key: the row goes and comes back.
              "-q", "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'",

@@ -80,17 +80,23 @@ def windows_path(path):
 
 
 def msiexec(*args, log=None):
-    """msiexec with a verbose log in WORK; the exit code and the log's text."""
+    """msiexec with a verbose log in WORK: Windows Installer's exit code and the log's text.
+    Through cmd, which waits for it and gives the whole code: a Linux exit status keeps only its
+    low 8 bits (1603 would show as 67)."""
     log = os.path.join(WORK, (log or "msiexec") + ".log")
     if os.path.exists(log):
         os.remove(log)
-    result = wine("msiexec", *args, "/l*v", windows_path(log))
+    words = ["msiexec"] + list(args) + ["/l*v", windows_path(log)]
+    line = " ".join('"%s"' % word if " " in word else word for word in words)
+    result = wine("cmd", "/v:on", "/c", 'start /wait "" %s & echo msiexec-exit=!errorlevel!' % line)
+    found = re.findall(r"msiexec-exit=(-?\d+)", result.stdout)
+    check(found, "no exit code from msiexec %s:\n%s" % (" ".join(args), result.stdout))
     text = ""
     if os.path.exists(log):
         with open(log, "rb") as source:
             data = source.read()
         text = data.decode("utf-16" if data[:2] == b"\xff\xfe" else "utf-8", "replace")
-    return result.returncode, text
+    return int(found[-1]), text
 
 
 def users_folder():
@@ -246,7 +252,7 @@ def msi_table(path, table):
     result = run(["msiinfo", "export", path, table])
     check(result.returncode == 0, "msiinfo export %s failed:\n%s" % (table, result.stdout))
     lines = result.stdout.split("\n")
-    columns = lines[0].split("\t")
+    columns = lines[0].rstrip("\r").split("\t")
     return [dict(zip(columns, line.rstrip("\r").split("\t"))) for line in lines[3:] if line]
 
 
@@ -305,6 +311,13 @@ def test_the_signature_verifies_and_a_flipped_byte_fails():
     for path in (CURRENT_MSI, OLD_MSI):
         result = run(["osslsigncode", "verify", "-CAfile", CERTIFICATE, "-in", path])
         check(result.returncode == 0, "%s does not verify:\n%s" % (path, result.stdout))
+    # The guard inside, a DLL that runs in msiexec, signed too.
+    guard = os.path.join(WORK, "guard.dll")
+    with open(guard, "wb") as out:
+        out.write(subprocess.run(["msiinfo", "extract", CURRENT_MSI, "Binary.TarvelGuard"],
+                                 check=True, stdout=subprocess.PIPE).stdout)
+    result = run(["osslsigncode", "verify", "-CAfile", CERTIFICATE, "-in", guard])
+    check(result.returncode == 0, "the guard does not verify:\n" + result.stdout)
     with open(CURRENT_MSI, "rb") as source:
         data = bytearray(source.read())
     # A byte in the middle: in the cabinet, among the program's compressed files.
@@ -368,39 +381,25 @@ def test_installed_program_starts_and_records_a_heartbeat():
     check(beats, "no heartbeat file in " + HEARTBEATS)
 
 
-def test_upgrade_and_uninstall_while_tarvel_runs_leave_one_whole_version():
-    """Windows Installer replaces files in use at the next restart (3010) or fails and rolls
-    back (1603): either way one whole version stays, never a mix."""
+def test_upgrade_and_uninstall_refuse_while_tarvel_runs():
+    """Left to itself Windows Installer replaces or removes a running program's files at the
+    next restart, and Wine's leaves them behind an uninstall that reports success: the
+    package's guard stops both before anything changes."""
     before = state()
     with RunningTarvel(INSTALLED):
-        code, log = msiexec("/i", windows_path(CURRENT_MSI), "/qn", log="upgrade-running")
-        during = state()
-    print("an upgrade while Tarvel runs: exit %d, %s" % (code, (
-        "the new version" if during[1] == {NEW_CODE: NEW_VERSION} else
-        "the old version" if during == before else "entries %s" % during[1])))
-    if code in (ERROR_SUCCESS, ERROR_SUCCESS_REBOOT_REQUIRED):
-        check(during[1] == {NEW_CODE: NEW_VERSION}, "entries %s after the upgrade" % during[1])
-    else:
-        check(during == before, "the failed upgrade (exit %d) changed the installation" % code)
-    # Back to the old version for the cases that follow.
-    if during != before:
-        code, _ = msiexec("/x", NEW_CODE, "/qn", log="back")
-        check(code == ERROR_SUCCESS, "removing the upgrade exited with %d" % code)
-        code, _ = msiexec("/i", windows_path(OLD_MSI), "/qn", log="back-install")
-        check(code == ERROR_SUCCESS and state() == before, "the old version is not back")
-    with RunningTarvel(INSTALLED):
-        code, log = msiexec("/x", OLD_CODE, "/qn", log="uninstall-running")
-        during = state()
-    print("an uninstall while Tarvel runs: exit %d, %s" % (code, (
-        "removed" if during[:2] == (None, {}) else
-        "unchanged" if during == before else "entries %s" % during[1])))
-    if code in (ERROR_SUCCESS, ERROR_SUCCESS_REBOOT_REQUIRED):
-        check(during[1] == {}, "the entry stayed after the uninstall")
-        code, _ = msiexec("/i", windows_path(OLD_MSI), "/qn", log="back-install")
-        check(code == ERROR_SUCCESS, "installing the old version again exited with %d" % code)
-    else:
-        check(during == before, "the failed uninstall (exit %d) changed the installation" % code)
-    check(state() == before, "the old version is not back whole")
+        for args, what in (((("/i", windows_path(CURRENT_MSI)), "upgrade")),
+                           ((("/x", OLD_CODE)), "uninstall")):
+            code, log = msiexec(*args, "/qn", log=what + "-running")
+            check(code == ERROR_INSTALL_FAILURE,
+                  "an %s while Tarvel runs exited with %d, not 1603" % (what, code))
+            check(state() == before, "the refused %s changed the installation" % what)
+            check("RefuseWhileTarvelRuns" in log, "the log does not show the guard")
+    code, _ = msiexec("/i", windows_path(CURRENT_MSI), "/qn", "/norestart", log="upgrade-closed")
+    check(code == ERROR_SUCCESS, "once Tarvel closed, the upgrade exited with %d" % code)
+    code, _ = msiexec("/x", NEW_CODE, "/qn", log="uninstall-closed")
+    check(code == ERROR_SUCCESS, "once Tarvel closed, the uninstall exited with %d" % code)
+    code, _ = msiexec("/i", windows_path(OLD_MSI), "/qn", log="install-again")
+    check(code == ERROR_SUCCESS and state() == before, "the old version is not back whole")
 
 
 def test_major_upgrade_replaces_and_removes_retired_files():
@@ -418,13 +417,19 @@ def test_an_older_package_is_refused_and_changes_nothing():
     before = state()
     code, log = msiexec("/i", windows_path(OLD_MSI), "/qn", log="downgrade")
     check(code == ERROR_INSTALL_FAILURE, "the downgrade exited with %d, not 1603" % code)
-    check(make_msi.DOWNGRADE_MESSAGE in log, "the log does not give the reason")
+    # Windows writes the condition's message into the log; Wine's log shows the failed action.
+    check(make_msi.DOWNGRADE_MESSAGE in log or
+          re.search(r"LaunchConditions\. Return value [03]\.", log),
+          "the log does not show the launch condition stopping it")
     check(state() == before, "the refused downgrade changed the installation")
 
 
 def test_repair_brings_a_deleted_file_back():
+    """What msiexec /fa {ProductCode} asks for, as properties: Wine's msiexec /fa ends with 1
+    for a product installed per machine."""
     os.remove(os.path.join(INSTALLED, "flutter_windows.dll"))
-    code, _ = msiexec("/fa", windows_path(CURRENT_MSI), "/qn", log="repair")
+    code, _ = msiexec("/i", windows_path(CURRENT_MSI), "REINSTALL=ALL", "REINSTALLMODE=amus",
+                      "/qn", log="repair")
     check(code == ERROR_SUCCESS, "the repair exited with %d" % code)
     check(folder_files(INSTALLED).get("flutter_windows.dll") ==
           CURRENT_FILES["flutter_windows.dll"], "the repair did not bring flutter_windows.dll back")
@@ -508,7 +513,7 @@ CASES = [
     test_two_builds_at_other_times_in_other_folders_give_the_same_bytes,
     test_silent_install_lays_out_files_shortcut_and_entry,
     test_installed_program_starts_and_records_a_heartbeat,
-    test_upgrade_and_uninstall_while_tarvel_runs_leave_one_whole_version,
+    test_upgrade_and_uninstall_refuse_while_tarvel_runs,
     test_major_upgrade_replaces_and_removes_retired_files,
     test_an_older_package_is_refused_and_changes_nothing,
     test_repair_brings_a_deleted_file_back,
