@@ -393,7 +393,9 @@ def test_upgrade_and_uninstall_refuse_while_tarvel_runs():
             check(code == ERROR_INSTALL_FAILURE,
                   "an %s while Tarvel runs exited with %d, not 1603" % (what, code))
             check(state() == before, "the refused %s changed the installation" % what)
-            check("RefuseWhileTarvelRuns" in log, "the log does not show the guard")
+            check(re.search(r"Action start .*: RefuseWhileTarvelRuns\.", log) and
+                  not re.search(r"Action start .*: InstallValidate\.", log),
+                  "the log does not show the guard stopping it")
     code, _ = msiexec("/i", windows_path(CURRENT_MSI), "/qn", "/norestart", log="upgrade-closed")
     check(code == ERROR_SUCCESS, "once Tarvel closed, the upgrade exited with %d" % code)
     code, _ = msiexec("/x", NEW_CODE, "/qn", log="uninstall-closed")
