@@ -415,6 +415,26 @@ def test_major_upgrade_replaces_and_removes_retired_files():
     check(os.path.isfile(SHORTCUT[0]), "the shortcut is gone after the upgrade")
 
 
+def test_a_package_of_another_fourth_field_replaces_it_either_way():
+    """Windows Installer compares three fields of a version: one that differs in the fourth
+    alone must replace the installed one, never land beside it as a second product."""
+    parts = NEW_VERSION.split(".")
+    other = ".".join(parts[:3] + [str(int(parts[3]) + 1)])
+    folder = os.path.join(WORK, "fourth")
+    package(folder, "--bundle", BUNDLE, "--version", other, "--unsigned")
+    other_code = make_msi.product_code(other)
+    other_files = zip_files(os.path.join(folder, "Tarvel-%s-win64.zip" % other))
+    for path, code, version, files in (
+            (os.path.join(folder, "Tarvel-%s-x64.msi" % other), other_code, other, other_files),
+            (CURRENT_MSI, NEW_CODE, NEW_VERSION, CURRENT_FILES)):
+        result, _ = msiexec("/i", windows_path(path), "/qn", log="fourth-" + version)
+        check(result == ERROR_SUCCESS, "installing %s exited with %d" % (version, result))
+        check(machine_entries() == {code: version}, "after %s the entries are %s" %
+              (version, machine_entries()))
+        check(digest(folder_files(INSTALLED)) == digest(files),
+              "after %s the installed files are not the package's" % version)
+
+
 def test_an_older_package_is_refused_and_changes_nothing():
     before = state()
     code, log = msiexec("/i", windows_path(OLD_MSI), "/qn", log="downgrade")
@@ -517,6 +537,7 @@ CASES = [
     test_installed_program_starts_and_records_a_heartbeat,
     test_upgrade_and_uninstall_refuse_while_tarvel_runs,
     test_major_upgrade_replaces_and_removes_retired_files,
+    test_a_package_of_another_fourth_field_replaces_it_either_way,
     test_an_older_package_is_refused_and_changes_nothing,
     test_repair_brings_a_deleted_file_back,
     test_the_per_user_installer_beside_it_keeps_to_its_own,
