@@ -10,10 +10,11 @@ the version; the UpgradeCode never changes: a newer package removes an older one
 upgrade), an older one over a newer one is refused. GUARD, the custom action library
 (msi_guard_windows.cpp), stops every run while a Tarvel.exe runs from the folder.
 
-The same files and version give the same bytes: the package code comes from the version and the
-files, every GUID from a name, the cabinet's file times from the files (scripts/package sets them
-to SOURCE_DATE_EPOCH); wixl takes the summary's package code from a random number and its
-creation and save times from the clock: those are set afterwards (msi_summary.py).
+The same files and version give the same bytes: every GUID is name-based and the cabinet's file
+times are the files' (scripts/package sets them to SOURCE_DATE_EPOCH). wixl takes the summary's
+package code from a random number and its creation and save times from the clock: msi_summary.py
+sets them afterwards, the package code to a name-based UUID of the version and every file's path
+and bytes, the times to SOURCE_DATE_EPOCH.
 
 Prints the ProductCode, for the winget manifest and the README's detection rule.
 """
@@ -63,11 +64,11 @@ def identifier(kind, relative):
 
 
 def check_version(version):
-    """Windows Installer compares the first three fields only, the first two at most 255, the
-    third at most 65535."""
+    """Windows Installer's versions: the first two fields at most 255, the others at most
+    65535 (and it compares the first three only)."""
     parts = [int(part) for part in version.split(".")]
-    if len(parts) != 4 or parts[0] > 255 or parts[1] > 255 or parts[2] > 65535:
-        sys.exit("make_msi: %s is no Windows Installer version (at most 255.255.65535.x)" %
+    if len(parts) != 4 or parts[0] > 255 or parts[1] > 255 or max(parts[2:]) > 65535:
+        sys.exit("make_msi: %s is no Windows Installer version (at most 255.255.65535.65535)" %
                  version)
 
 
