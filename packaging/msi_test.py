@@ -44,7 +44,7 @@ UPGRADE_CODE = "{%s}" % str(make_msi.UPGRADE_CODE).upper()
 # Files only the old version ships.
 RETIRED = ["retired_plugin.dll", "data/flutter_assets/retired.json"]
 # Windows Installer's exit codes.
-ERROR_SUCCESS, ERROR_INSTALL_FAILURE, ERROR_SUCCESS_REBOOT_REQUIRED = 0, 1603, 3010
+ERROR_SUCCESS, ERROR_INSTALL_FAILURE, ERROR_PRODUCT_VERSION = 0, 1603, 1638
 
 WORK = os.path.join(BUILD, "msi-test")
 shutil.rmtree(WORK, ignore_errors=True)
@@ -446,6 +446,29 @@ def test_an_older_package_is_refused_and_changes_nothing():
     check(state() == before, "the refused downgrade changed the installation")
 
 
+def test_the_same_version_from_other_files_changes_nothing():
+    """Another package of the installed ProductCode (another package code, as a rebuild of the
+    same version from other files has)."""
+    other_bundle = os.path.join(WORK, "other-bundle")
+    shutil.copytree(BUNDLE, other_bundle)
+    with open(os.path.join(other_bundle, "data", "flutter_assets", "extra.json"), "w") as extra:
+        extra.write("{}\n")
+    folder = os.path.join(WORK, "other-files")
+    package(folder, "--bundle", other_bundle, "--unsigned")
+    other = os.path.join(folder, "Tarvel-%s-x64.msi" % NEW_VERSION)
+    summaries = [run(["msiinfo", "suminfo", path]).stdout for path in (other, CURRENT_MSI)]
+    codes = [re.search(r"Revision number \(UUID\): (\S+)", text).group(1) for text in summaries]
+    check(codes[0] != codes[1], "two packages of other files have one package code %s" % codes[0])
+    before = state()
+    code, _ = msiexec("/i", windows_path(other), "/qn", log="other-files")
+    print("the same version from other files: exit %d" % code)
+    # Windows refuses it with 1638; Wine's ends with 0 and leaves the installed files as they
+    # are (it installs no file the other package adds). Never a mix of the two.
+    check(code in (ERROR_PRODUCT_VERSION, ERROR_SUCCESS),
+          "the same version from other files exited with %d" % code)
+    check(state() == before, "the other package changed the installation")
+
+
 def test_repair_brings_a_deleted_file_back():
     """What msiexec /fa {ProductCode} asks for, as properties: Wine's msiexec /fa ends with 1
     for a product installed per machine."""
@@ -539,6 +562,7 @@ CASES = [
     test_major_upgrade_replaces_and_removes_retired_files,
     test_a_package_of_another_fourth_field_replaces_it_either_way,
     test_an_older_package_is_refused_and_changes_nothing,
+    test_the_same_version_from_other_files_changes_nothing,
     test_repair_brings_a_deleted_file_back,
     test_the_per_user_installer_beside_it_keeps_to_its_own,
     test_silent_uninstall_removes_the_program_and_keeps_usage_data,
