@@ -218,7 +218,9 @@ def test_packages_and_their_sums():
     for folder, version in ((CURRENT, NEW_VERSION), (OLD, OLD_VERSION)):
         names = sorted(os.listdir(folder))
         expected = sorted(["SHA256SUMS", "Tarvel-%s-setup.exe" % version,
-                           "Tarvel-%s-win64.zip" % version])
+                           "Tarvel-%s-win64.zip" % version,
+                           # Tested in msi_test.py.
+                           "Tarvel-%s-x64.msi" % version, "winget"])
         check(names == expected, "%s holds %s, not %s" % (folder, names, expected))
         result = run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=folder)
         check(result.returncode == 0, "the sums do not hold:\n" + result.stdout)
@@ -621,6 +623,8 @@ def test_a_second_build_elsewhere_gives_the_same_bytes():
         out = os.path.join(other, "unsigned")
         package(out, "--bundle", second, "--unsigned")
         for name in sorted(os.listdir(UNSIGNED)):
+            if os.path.isdir(os.path.join(UNSIGNED, name)):
+                continue  # winget/: its hashes are those of the packages compared here
             with open(os.path.join(UNSIGNED, name), "rb") as a, \
                     open(os.path.join(out, name), "rb") as b:
                 first, again = a.read(), b.read()
