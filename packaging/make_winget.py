@@ -26,6 +26,7 @@ SETUP_RETURN_CODES = [
     (2, "contactSupport"),  # a file could not be written or removed
     (3, "packageInUse"),  # Tarvel is running from the folder; nothing was changed
     (4, "contactSupport"),  # the folder's file list names a path outside it
+    (5, "downgrade"),  # a newer version is installed; nothing was changed
 ]
 # Windows Installer's, beside the ones winget knows for every MSI.
 MSI_RETURN_CODES = [

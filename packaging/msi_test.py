@@ -531,7 +531,8 @@ def test_the_winget_manifest_names_the_packages_and_keeps_the_schema():
     check(by_type["msi"]["ProductCode"] == NEW_CODE, "the manifest's ProductCode")
     codes = {entry["InstallerReturnCode"]: entry["ReturnResponse"]
              for entry in by_type["nullsoft"]["ExpectedReturnCodes"]}
-    check(codes.get(3) == "packageInUse", "the per-user installer's codes: %s" % codes)
+    check(codes.get(3) == "packageInUse" and codes.get(5) == "downgrade",
+          "the per-user installer's codes: %s" % codes)
     # A broken manifest is caught: a field the schema does not know, a bad hash.
     broken = os.path.join(WORK, "winget-broken")
     for edit in ((r"Scope: 'user'", "Scope: 'everyone'"), (r"ManifestType: 'installer'",
