@@ -9,6 +9,8 @@
 
 namespace base {
 
+class CondVar;
+
 // A standard mutex that clang's thread-safety analysis knows as a lock, so that the members it
 // guards can say so (GUARDED_BY) and every unguarded use is a compile error in the clang build.
 // For code that takes no part in the runtime's own `Mutex` (the embedding, the client wrapper);
@@ -29,6 +31,9 @@ class CAPABILITY("mutex") BasicLock {
   void Unlock() RELEASE() { mutex_.unlock(); }
 
  private:
+  // Waits give the standard mutex up and take it again.
+  friend class CondVar;
+
   StandardMutex mutex_;
 };
 
