@@ -9,10 +9,13 @@
 
 namespace base {
 
+class CondVar;
+
 // A standard mutex that clang's thread-safety analysis knows as a lock, so that the members it
 // guards can say so (GUARDED_BY) and every unguarded use is a compile error in the clang build.
-// For code that takes no part in the runtime's own `Mutex` (the embedding, the client wrapper);
-// owned by whoever holds the state it guards. `AutoLock` holds one, or any lock with `Lock` and
+// For code that takes no part in the runtime's own `Mutex` (the embedding, the client wrapper),
+// and for state that a thread waits on with a `CondVar` (cond_var.h); owned by whoever holds
+// the state it guards. `AutoLock` holds one, or any lock with `Lock` and
 // `Unlock`, for a scope.
 //
 //   base::Lock lock_;
@@ -29,6 +32,9 @@ class CAPABILITY("mutex") BasicLock {
   void Unlock() RELEASE() { mutex_.unlock(); }
 
  private:
+  // Waits give the standard mutex up and take it again.
+  friend class CondVar;
+
   StandardMutex mutex_;
 };
 

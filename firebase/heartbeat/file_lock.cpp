@@ -1,12 +1,13 @@
 #include "firebase/heartbeat/file_lock.h"
 
-#include <condition_variable>
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "base/cond_var.h"
 #include "base/lock.h"
 #include "base/no_destructor.h"
 #include "base/thread_annotations.h"
@@ -19,17 +20,6 @@ using Clock = std::chrono::steady_clock;
 // How often a lock is taken again after its file turned out to be replaced meanwhile.
 constexpr int kAttempts = 16;
 
-// Lets a condition variable give a `base::Lock` back while it waits and take it again after.
-class WaitableLock {
- public:
-  explicit WaitableLock(base::Lock& lock) : lock_(lock) {}
-  void lock() NO_THREAD_SAFETY_ANALYSIS { lock_.Lock(); }
-  void unlock() NO_THREAD_SAFETY_ANALYSIS { lock_.Unlock(); }
-
- private:
-  base::Lock& lock_;
-};
-
 // The thread of one lock path that waits in the system's call, and what it shares with the
 // `FileLock`s waiting for its turn. Owned by them and by the thread, through shared pointers.
 struct Waiter {
@@ -37,9 +27,13 @@ struct Waiter {
 
   const NativeString path;
   base::Lock lock;
-  std::condition_variable_any changed;
+  base::CondVar changed;
   // How many `FileLock`s wait for this waiter's turn.
   int clients GUARDED_BY(lock) = 0;
+  // Whether the thread has a file open for this turn, and which one (none when the system did
+  // not tell). Between turns the next one opens the file at the path anew.
+  bool in_turn GUARDED_BY(lock) = false;
+  std::optional<FileLock::FileIdentity> file GUARDED_BY(lock);
   // A locked handle to be taken by one of them.
   bool ready GUARDED_BY(lock) = false;
   FileLock::Handle handle GUARDED_BY(lock){};
@@ -64,14 +58,25 @@ Registry& TheRegistry() {
 void WaiterLoop(const std::shared_ptr<Waiter>& waiter) {
   for (;;) {
     // Opened anew each turn, so a lock file that was replaced meanwhile is the one waited on.
+    // Under the lock, so that a wait that comes meanwhile knows which file this turn is for.
     FileLock::Handle handle{};
     std::string error;
-    const bool opened = FileLock::Open(waiter->path, &handle, &error);
+    bool opened = false;
+    {
+      base::AutoLock hold(waiter->lock);
+      opened = FileLock::Open(waiter->path, &handle, &error);
+      waiter->in_turn = opened;
+      FileLock::FileIdentity identity;
+      waiter->file.reset();
+      if (opened && FileLock::IdentityOf(handle, &identity)) waiter->file = identity;
+    }
     const FileLock::Outcome outcome =
         opened ? FileLock::Lock(handle, true, &error) : FileLock::Outcome::kFailed;
     bool end = false;
     {
       base::AutoLock hold(waiter->lock);
+      waiter->in_turn = false;
+      waiter->file.reset();
       if (outcome == FileLock::Outcome::kLocked && waiter->clients > 0 && !waiter->ready) {
         waiter->ready = true;
         waiter->handle = handle;
@@ -87,7 +92,7 @@ void WaiterLoop(const std::shared_ptr<Waiter>& waiter) {
       const int still_waiting = waiter->clients - (waiter->ready ? 1 : 0);
       end = still_waiting <= 0 || waiter->failed;
       waiter->ended = end;
-      waiter->changed.notify_all();
+      waiter->changed.SignalAll();
     }
     if (end) break;
   }
@@ -105,6 +110,10 @@ FileLock::FileLock(const NativeString& path, int timeout_ms) : path_(path) {
     Handle handle{};
     if (!Open(path_, &handle, &error_text_)) return;
     Outcome outcome = Lock(handle, false, &error_text_);
+    std::optional<FileIdentity> busy;
+    if (FileIdentity identity; outcome == Outcome::kBusy && IdentityOf(handle, &identity)) {
+      busy = identity;
+    }
     if (outcome != Outcome::kLocked) Close(handle);
     if (outcome == Outcome::kFailed) return;
     if (outcome == Outcome::kBusy) {
@@ -112,7 +121,7 @@ FileLock::FileLock(const NativeString& path, int timeout_ms) : path_(path) {
         error_text_ = "held by another";
         return;
       }
-      if (!WaitForTurn(deadline, timeout_ms, &handle)) return;
+      if (!WaitForTurn(busy, deadline, timeout_ms, &handle)) return;
     }
     // The lock of a file that was removed or replaced while we waited guards nothing: the
     // others lock the file at the path now.
@@ -128,7 +137,8 @@ FileLock::FileLock(const NativeString& path, int timeout_ms) : path_(path) {
   error_text_ = "the lock file was replaced again and again while waiting";
 }
 
-bool FileLock::WaitForTurn(Clock::time_point deadline, int timeout_ms, Handle* handle) {
+bool FileLock::WaitForTurn(const std::optional<FileIdentity>& busy, Clock::time_point deadline,
+                           int timeout_ms, Handle* handle) {
   std::shared_ptr<Waiter> waiter;
   {
     Registry& registry = TheRegistry();
@@ -136,7 +146,12 @@ bool FileLock::WaitForTurn(Clock::time_point deadline, int timeout_ms, Handle* h
     std::shared_ptr<Waiter>& slot = registry.waiters[path_];
     if (slot != nullptr) {
       base::AutoLock hold_waiter(slot->lock);
-      if (!slot->ended) {
+      // One that waits on another file than the one found busy (the lock file was removed or
+      // replaced since it opened it) may wait for ever: it ends by itself once it gets that
+      // lock and finds nobody waiting, and the path gets a new waiter.
+      const bool same_file =
+          !slot->in_turn || (busy.has_value() && slot->file.has_value() && *slot->file == *busy);
+      if (!slot->ended && same_file) {
         ++slot->clients;
         waiter = slot;
       }
@@ -160,10 +175,8 @@ bool FileLock::WaitForTurn(Clock::time_point deadline, int timeout_ms, Handle* h
   }
 
   base::AutoLock hold(waiter->lock);
-  WaitableLock waitable(waiter->lock);
-  waiter->changed.wait_until(waitable, deadline, [&waiter]() NO_THREAD_SAFETY_ANALYSIS {
-    return waiter->ready || waiter->failed;
-  });
+  while (!waiter->ready && !waiter->failed && waiter->changed.WaitUntil(waiter->lock, deadline)) {
+  }
   --waiter->clients;
   if (waiter->ready) {
     waiter->ready = false;

@@ -5,6 +5,8 @@
 // says why in `error_text()`.
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "firebase/support/filesystem.h"
@@ -26,7 +28,9 @@ namespace firebase {
 // own: one per lock path and process, shared by every `FileLock` of the process that waits for
 // that path, and kept waiting after they gave up, so that the next wait takes it over rather
 // than adding a thread and a descriptor. It hands the lock to a waiter or, with none left,
-// gives it back at once and ends.
+// gives it back at once and ends. A wait takes it over only while it waits on the file now at
+// the path: one left waiting on a lock file that was removed or replaced meanwhile (whose
+// holder may never let go) is left to end by itself, and the wait gets a thread of its own.
 class FileLock {
  public:
   // Creates the lock file if it is missing (never through a symbolic link) and waits up to
@@ -50,21 +54,33 @@ class FileLock {
   using Handle = int;  // Descriptor of the lock file.
 #endif
   enum class Outcome { kLocked, kBusy, kFailed };
+  // Which file a handle is open on: the same for every handle of one file.
+  struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity& other) const {
+      return volume == other.volume && index == other.index;
+    }
+  };
 
   // The system's side, in file_lock_windows.cpp / file_lock_posix.cpp. `Open` returns false
   // with `*error` set when the file cannot be opened; `Lock` takes the lock, waiting as long as
   // it takes when `wait` is true (kBusy only without waiting; kFailed with `*error` set).
-  // `IsAtPath` tells whether the open file is the one now at `path` (same file identity).
+  // `IsAtPath` tells whether the open file is the one now at `path` (same file identity);
+  // `IdentityOf` reads the identity of the open file, false when the system does not tell.
   static bool Open(const NativeString& path, Handle* handle, std::string* error);
   static Outcome Lock(Handle handle, bool wait, std::string* error);
   static void Unlock(Handle handle);
   static void Close(Handle handle);
   static bool IsAtPath(Handle handle, const NativeString& path);
+  static bool IdentityOf(Handle handle, FileIdentity* identity);
 
  private:
-  // Waits for the lock through the path's waiting thread until `deadline`; true with
+  // Waits for the lock of the file `busy` (found locked by others at the path; none when its
+  // identity is not known) through the path's waiting thread until `deadline`; true with
   // `*handle` open and locked, false with `error_text_` set.
-  bool WaitForTurn(std::chrono::steady_clock::time_point deadline, int timeout_ms, Handle* handle);
+  bool WaitForTurn(const std::optional<FileIdentity>& busy,
+                   std::chrono::steady_clock::time_point deadline, int timeout_ms, Handle* handle);
 
   NativeString path_;
   Handle handle_{};

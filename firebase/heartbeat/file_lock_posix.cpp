@@ -60,4 +60,12 @@ bool FileLock::IsAtPath(Handle handle, const NativeString& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+bool FileLock::IdentityOf(Handle handle, FileIdentity* identity) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return false;
+  identity->volume = static_cast<uint64_t>(status.st_dev);
+  identity->index = static_cast<uint64_t>(status.st_ino);
+  return true;
+}
+
 }  // namespace firebase

@@ -60,4 +60,13 @@ bool FileLock::IsAtPath(Handle handle, const NativeString& path) {
          held.nFileIndexLow == at_path.nFileIndexLow;
 }
 
+bool FileLock::IdentityOf(Handle handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->index =
+      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
 }  // namespace firebase

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -699,6 +700,50 @@ TEST_F(HeartbeatStorageTest, SaveWhoseLockFileWasRemovedMeanwhileLeavesTheFileAl
                                                "nothing was saved."});
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 2)
       << "the file and its lock file, no temporary file";
+}
+
+// An instance stuck while it holds the lock makes one of our waits give up, and the thread that
+// waited for it stays behind, still waiting on that lock file. Then someone removes the lock
+// file and a healthy instance holds the new one for a second: our next operations wait for
+// that one, not for the stuck one.
+TEST_F(HeartbeatStorageTest, WaitAfterTheLockFileWasRemovedIsForTheNewLockFile) {
+  constexpr int kHealthyHoldMs = 1000;
+  HeartbeatStorage storage(".app", logger_);
+  ASSERT_TRUE(storage.Save(TwoAgents()));
+  const fs::path lock_path =
+      Folder() / fs::u8path(HeartbeatStorage::FileNameForKey(".app") + ".lock");
+  LockHolderProcess stuck(lock_path.u8string());
+  LockHolderProcess healthy(lock_path.u8string());
+  ASSERT_TRUE(stuck.started() && healthy.started());
+  ASSERT_TRUE(stuck.Hold(600000));
+  {
+    const FileLock given_up(lock_path.native(), 100);
+    ASSERT_FALSE(given_up.locked());
+  }
+  fs::remove(lock_path);
+  if (const FileLock probe(lock_path.native(), 0); !probe.locked()) {
+    GTEST_SKIP() << "a removed file keeps its name while it is open: " << probe.error_text();
+  }
+  ASSERT_TRUE(healthy.Hold(kHealthyHoldMs));
+
+  const auto start = std::chrono::steady_clock::now();
+  const bool updated = storage.Update([](HeartbeatLog* log) {
+    log->heartbeats["fire-cpp/13.12.0"] = {"2024-03-10"};
+    log->last_logged_date = "2024-03-10";
+    return true;
+  });
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::printf("the update waited %lld ms for a holder of %d ms\n",
+              static_cast<long long>(took.count()), kHealthyHoldMs);
+  EXPECT_TRUE(updated);
+  ASSERT_TRUE(healthy.WaitUntilFreed());
+  ASSERT_TRUE(healthy.Hold(kHealthyHoldMs));
+  HeartbeatLog log;
+  EXPECT_TRUE(storage.Load(&log));
+  EXPECT_EQ(log.last_logged_date, "2024-03-10");
+  EXPECT_EQ(log.heartbeats.size(), 3u);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 // Seeded, so every platform replays the same inputs: damaged buffers never crash the decoder,

@@ -25,22 +25,31 @@ std::system_error TicketWithoutRequest() {
 
 bool RequestTicket::Cancel() {
   if (status_ == nullptr) return false;
-  MutexLock lock(status_->lock);
-  if (status_->cancelled || (!status_->repeating && status_->has_run)) return false;
-  status_->cancelled = true;
-  return true;
+  internal::RequestStatusBlock& status = *status_;
+  base::AutoLock hold(status.lock);
+  // A one-shot request under way may not be cancelled any more: wait for the run to say so.
+  // It never runs again, so this wait ends with it.
+  while (!status.repeating && status.running) status.run_ended.Wait(status.lock);
+  const bool cancel = !status.cancelled && (status.repeating || !status.has_run);
+  if (cancel) status.cancelled = true;
+  // No run starts from here on, so the one under way (if any) is the last to wait for.
+  while (status.running) status.run_ended.Wait(status.lock);
+  return cancel;
 }
 
 bool RequestTicket::IsCancelled() const {
   if (status_ == nullptr) throw TicketWithoutRequest();
-  MutexLock lock(status_->lock);
+  base::AutoLock hold(status_->lock);
   return status_->cancelled;
 }
 
 bool RequestTicket::HasRun() const {
   if (status_ == nullptr) throw TicketWithoutRequest();
-  MutexLock lock(status_->lock);
-  return status_->has_run;
+  internal::RequestStatusBlock& status = *status_;
+  base::AutoLock hold(status.lock);
+  // Only a first run can change the answer, and there is one first run.
+  while (!status.has_run && status.running) status.run_ended.Wait(status.lock);
+  return status.has_run;
 }
 
 Scheduler::Scheduler(int idle_milliseconds) : idle_milliseconds_(idle_milliseconds) {}
@@ -152,12 +161,18 @@ bool Scheduler::Sleep(int milliseconds) {
 }
 
 bool Scheduler::RunRequest(ScheduledRequest& request) {
-  // The status lock is held while the callback runs and released before the caller takes the
-  // queue lock: the two are never held together.
-  MutexLock lock(request.status->lock);
-  if (request.callback == nullptr || request.status->cancelled) return false;
+  internal::RequestStatusBlock& status = *request.status;
+  {
+    // Never held together with the queue lock, nor while the callback runs.
+    base::AutoLock hold(status.lock);
+    if (request.callback == nullptr || status.cancelled) return false;
+    status.running = true;
+  }
   request.callback->Run();
-  request.status->has_run = true;
+  base::AutoLock hold(status.lock);
+  status.running = false;
+  status.has_run = true;
+  status.run_ended.SignalAll();
   return request.repeat_interval_ms != 0;
 }
 

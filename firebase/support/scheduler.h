@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/cond_var.h"
+#include "base/lock.h"
 #include "base/thread_annotations.h"
 #include "firebase/support/callback.h"
 #include "firebase/support/mutex.h"
@@ -20,14 +22,21 @@ namespace firebase {
 namespace internal {
 
 // The state of one request that its ticket shares with the scheduler.
+//
+// The lock is held only to read or change the flags, never while the callback runs: a cancel
+// sets `cancelled` at once and then waits for the run under way to end (`run_ended`). Were the
+// lock held through each run, a worker that runs a request again the moment it is due would
+// take it back before the cancel that waits for it could, again and again.
 struct RequestStatusBlock {
   explicit RequestStatusBlock(bool repeating_request) : repeating(repeating_request) {}
 
-  // Held while the request's callback runs, so that a cancel waits for a running callback.
-  // Non-recursive: a callback must not ask about its own request.
-  Mutex lock{Mutex::kModeNonRecursive};
+  base::Lock lock;
+  // Signalled when a run ends.
+  base::CondVar run_ended;
   bool cancelled GUARDED_BY(lock) = false;
   bool has_run GUARDED_BY(lock) = false;
+  // The callback is running on the worker.
+  bool running GUARDED_BY(lock) = false;
   const bool repeating;
 };
 
@@ -43,10 +52,12 @@ class RequestTicket {
       : status_(std::move(status)) {}
 
   // Keeps the request from running again. False, changing nothing, for a ticket without a
-  // request, a request already cancelled, or a one-shot request that has run. Waits while the
-  // request's callback is running.
+  // request, a request already cancelled, or a one-shot request that has run. Returns once a
+  // run under way has ended (a one-shot run decides the result), however soon the request
+  // would be due again: no run starts after that.
   bool Cancel();
-  // The flags of the request. Raise `std::system_error` for a ticket without a request.
+  // The flags of the request. `HasRun` waits for the end of a first run under way; neither
+  // waits for later runs. Raise `std::system_error` for a ticket without a request.
   bool IsCancelled() const;
   bool HasRun() const;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "firebase/support/semaphore.h"
+#include "testing/processor_affinity.h"
 #include "testing/thread_count.h"
 
 namespace firebase {
@@ -151,6 +153,106 @@ TEST(SchedulerTest, CancelWaitsForTheRunningCallback) {
   ASSERT_TRUE(started->TimedWait(kPatienceMs));
   EXPECT_TRUE(ticket.Cancel());
   EXPECT_TRUE(finished);
+}
+
+// Threads that keep processors busy for a scope, one per processor of the set it is made on.
+class BusyThreads {
+ public:
+  explicit BusyThreads(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+    }
+  }
+  ~BusyThreads() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+  BusyThreads(const BusyThreads&) = delete;
+  BusyThreads& operator=(const BusyThreads&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// One, two and all of the processors this test may use (fewer where there are fewer).
+std::vector<std::vector<int>> ProcessorSets() {
+  const std::vector<int> allowed = testing_support::AllowedProcessors();
+  std::vector<std::vector<int>> sets;
+  for (const size_t count : {size_t{1}, size_t{2}, allowed.size()}) {
+    if (count > allowed.size() || (!sets.empty() && sets.back().size() >= count)) continue;
+    sets.emplace_back(allowed.begin(), allowed.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  return sets;
+}
+
+// A repeating request whose callback outlasts its interval is due again the moment a run
+// ends, so the worker runs it again at once. A cancel from another thread must still get in
+// as soon as the running callback returns, on one processor or many, idle or all busy.
+TEST(SchedulerTest, CancelOfARequestDueAgainAtOnceReturnsWhenTheRunningCallbackEnds) {
+  constexpr int kRounds = 4;
+  constexpr int kRunMs = 250;
+  constexpr uint64_t kIntervalMs = 20;
+  // Fifty runs long: a cancel that meets it is not coming back.
+  constexpr int kCancelPatienceMs = 50 * kRunMs;
+  const std::vector<std::vector<int>> sets = ProcessorSets();
+  ASSERT_FALSE(sets.empty());
+  for (const std::vector<int>& processors : sets) {
+    for (const bool busy : {false, true}) {
+      SCOPED_TRACE(std::to_string(processors.size()) + " processors" + (busy ? ", busy" : ""));
+      const testing_support::ScopedProcessorAffinity pinned(processors);
+      ASSERT_TRUE(pinned.applied());
+      const BusyThreads busy_threads(busy ? processors.size() : 0);
+      for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::atomic<int> starts{0};
+        std::atomic<int> ends{0};
+        auto started = std::make_shared<Semaphore>(0);
+        Scheduler scheduler;
+        RequestTicket ticket = scheduler.Schedule(
+            [&] {
+              ++starts;
+              started->Post();
+              std::this_thread::sleep_for(milliseconds(kRunMs));
+              ++ends;
+            },
+            0, kIntervalMs);
+        ASSERT_TRUE(started->TimedWait(kPatienceMs));
+        // At a different moment of the run each round, well before its end.
+        std::this_thread::sleep_for(milliseconds(round * 47 % 150));
+
+        auto returned = std::make_shared<Semaphore>(0);
+        bool cancelled = false;
+        int starts_before = 0;
+        int starts_after = 0;
+        int ends_after = 0;
+        std::thread canceller([&] {
+          starts_before = starts;
+          cancelled = ticket.Cancel();
+          starts_after = starts;
+          ends_after = ends;
+          returned->Post();
+        });
+        const bool in_time = returned->TimedWait(kCancelPatienceMs);
+        // A worker that stops running the request lets a stuck cancel through, so that the
+        // test can end and report.
+        if (!in_time) scheduler.Shutdown();
+        canceller.join();
+        ASSERT_TRUE(in_time) << "Cancel had not returned " << kCancelPatienceMs
+                             << " ms later, with runs of " << kRunMs << " ms";
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(starts_after, starts_before)
+            << "Cancel waited through " << starts_after - starts_before << " more runs";
+        EXPECT_EQ(ends_after, starts_after) << "Cancel returned while the callback ran";
+        // Later runs would have been due at once.
+        ASSERT_TRUE(RunMarker(scheduler, 2 * kIntervalMs));
+        EXPECT_EQ(starts.load(), starts_after) << "the request ran after Cancel returned";
+      }
+    }
+  }
 }
 
 TEST(SchedulerTest, CallbackMayScheduleOnItsOwnScheduler) {
