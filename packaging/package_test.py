@@ -469,8 +469,10 @@ def test_a_second_build_elsewhere_gives_the_same_bytes():
             result = run([os.path.join(HERE, "packaging", "second_build.sh"), other],
                          timeout=1800)
             check(result.returncode == 0, "the second build failed:\n" + result.stdout[-3000:])
-            second = result.stdout.split()[-1]
+            second = result.stdout.splitlines()[-1]
         check(os.path.realpath(second) != os.path.realpath(BUNDLE), "no second build")
+        check(" " in second and not second.isascii(),
+              "the second build's folder holds no space and no letter beyond ASCII: " + second)
         first_files, second_files = digest(folder_files(BUNDLE)), digest(folder_files(second))
         differing = sorted(name for name in set(first_files) | set(second_files)
                            if first_files.get(name) != second_files.get(name))

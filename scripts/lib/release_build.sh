@@ -4,7 +4,8 @@
 # configured, or the presets, the toolchain or the libraries of scripts/setup changed since; the
 # build itself notices changed CMakeLists.txt. Run from the project's root.
 #
-#   tarvel_release_build BUILD_FOLDER   configures when needed and builds; returns non-zero on
+#   tarvel_release_build BUILD_FOLDER   configures when needed and builds the bundle and the
+#                                       window tool (not the tests); returns non-zero on
 #                                       failure (the output goes to the caller's)
 
 tarvel_release_configure_inputs() {
@@ -19,5 +20,5 @@ tarvel_release_build() {
     cmake --preset windows-release || return 1
     tarvel_release_configure_inputs >"$build/.configured"
   fi
-  cmake --build --preset windows-release
+  cmake --build --preset windows-release --target tarvel_bundle tarvel_window_tool
 }
