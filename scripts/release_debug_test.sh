@@ -36,18 +36,28 @@ test_a_release_crash_names_our_function_and_source_line() {
   cp "$build/application/crashing_app.so" "$copy/data/app.so"
   : >"$trigger"
   local_app_data=$("$here/scripts/wine-run" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
-  reports="$("$here/scripts/wine-run" winepath -u "$local_app_data" 2>/dev/null)/tarvel-crash-reports"
   [ -n "$local_app_data" ] || { echo "no %LOCALAPPDATA% in the Wine prefix"; return 1; }
+  local_app_data=$("$here/scripts/wine-run" winepath -u "$local_app_data" 2>/dev/null)
+  reports="$local_app_data/tarvel-crash-reports"
+  # The prefix is the tests' own, shared by all of them: what the program leaves there (the
+  # reports, its heartbeat folder) goes again.
   rm -rf "$reports"
+  local before
+  before=$(ls -A "$local_app_data")
   local code=0
   timeout 120 "$here/scripts/wine-run" "$copy/Tarvel.exe" "--crash-when=$(windows_path "$trigger")" \
     >"$work/crash.out" 2>&1 || code=$?
+  cp -r "$reports" "$work/reports" 2>/dev/null
+  local entry
+  while IFS= read -r entry; do
+    grep -q -x -F -- "$entry" <<<"$before" || rm -rf "${local_app_data:?}/$entry"
+  done < <(ls -A "$local_app_data")
+  reports="$work/reports"
   # Wine gives the low byte of the exit code: 0xC0000005, an access violation.
   [ "$code" -eq 5 ] || { echo "Tarvel.exe exited with $code, not 0xC0000005"; cat "$work/crash.out"; return 1; }
   text=$(find "$reports" -name 'crash-*.txt' | head -n 1)
   [ -n "$text" ] || { echo "no crash report in $reports"; return 1; }
   cp "$text" "$work/report.txt"
-  rm -rf "$reports"
   "$here/scripts/symbolize" "$work/report.txt" >"$work/symbolized.txt" 2>"$work/symbolize.err" || {
     echo "symbolize failed:"
     cat "$work/symbolize.err" "$work/symbolized.txt"
@@ -83,7 +93,7 @@ test_every_compile_unit_names_a_file_of_the_checkout() {
       failed=1
       continue
     }
-    ours=$(python3 - "$name" "$here" "$work/units.txt" <<'PY'
+    ours=$(python3 - "$name" "$here" "$work/units.txt" 2>"$work/units.err" <<'PY'
 import os
 import re
 import sys
@@ -111,7 +121,7 @@ for unit in units:
               f"of the checkout", file=sys.stderr)
 print(ours)
 PY
-    ) 2>"$work/units.err"
+    )
     if [ -s "$work/units.err" ]; then
       head -n 5 "$work/units.err"
       failed=1
@@ -124,24 +134,19 @@ PY
   return $failed
 }
 
-# The README's command: gdb finds the stripped program's debug file through the folder it is
-# given, and shows the source of a frame's function.
+# The README's command, from the checkout's root: gdb finds the stripped program's debug file
+# through the folder it is given, and shows the source of a frame's function.
 test_gdb_shows_the_source_line_of_a_frame() {
   local line
   line=$(line_of runner/main.cpp 'wWinMain(')
   gdb -batch -nx -iex "set debug-file-directory $build/debug" \
-    -ex 'info line wWinMain' -ex 'list wWinMain' "$build/bundle/Tarvel.exe" \
-    >"$work/gdb.out" 2>&1
-  grep -q -E "^Line $line of \"runner/main\.cpp\"" "$work/gdb.out" || {
-    echo "gdb does not place wWinMain at runner/main.cpp:$line:"
+    -ex 'info line wWinMain' -ex 'list wWinMain' "$build/bundle/Tarvel.exe" >"$work/gdb.out" 2>&1
+  if ! grep -q -E "^Line $line of \"runner/main\.cpp\"" "$work/gdb.out" ||
+    ! grep -q -F -- "$line"$'\t'"$(sed -n "${line}p" runner/main.cpp)" "$work/gdb.out"; then
+    echo "gdb does not list wWinMain at runner/main.cpp:$line:"
     cat "$work/gdb.out"
     return 1
-  }
-  grep -q -F -- "$(sed -n "${line}p" runner/main.cpp)" "$work/gdb.out" || {
-    echo "gdb does not list runner/main.cpp:$line:"
-    cat "$work/gdb.out"
-    return 1
-  }
+  fi
 }
 
 # The engine's test-only exports (engine_testing.h) are in the copy the tests load and nowhere in
