@@ -53,8 +53,9 @@ AllowSkipFiles off
 ShowInstDetails show
 ShowUninstDetails show
 
+  ; Quoted: the checkout's folder may hold spaces.
 !ifdef SIGN
-  !uninstfinalize '${SIGN} "%1"' = 0
+  !uninstfinalize '"${SIGN}" "%1"' = 0
 !endif
 
 VIProductVersion "${VERSION}"
