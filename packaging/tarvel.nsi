@@ -53,7 +53,7 @@ AllowSkipFiles off
 ShowInstDetails show
 ShowUninstDetails show
 
-  ; Quoted: the checkout's folder may hold spaces.
+; Quoted: the checkout's folder may hold spaces.
 !ifdef SIGN
   !uninstfinalize '"${SIGN}" "%1"' = 0
 !endif
