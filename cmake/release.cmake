@@ -35,21 +35,35 @@ if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
     message(FATAL_ERROR "cannot compile ${stack_guard_source}")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stack_guard_source})
-  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " ${stack_guard_object}")
-  string(APPEND CMAKE_C_STANDARD_LIBRARIES " ${stack_guard_object}")
+  # A command line's text, not a list: quoted, for a build folder with spaces.
+  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " \"${stack_guard_object}\"")
+  string(APPEND CMAKE_C_STANDARD_LIBRARIES " \"${stack_guard_object}\"")
   # The same commit gives the same bytes in any folder at any time: no link time in the
-  # headers, and no build folder in the debug information (which the shipped files name by its
-  # checksum) nor in the file names that assertions print. The source folder reads as ".", the
-  # build folder as "build" (given last: GCC tries the last mapping first).
+  # headers, and no checkout folder in the debug information (which the shipped files name by
+  # its checksum) nor in the file names that assertions print. Every path reads relative to the
+  # checkout's root, which debuggers and scripts/symbolize are run from: a source file as
+  # "runner/main.cpp", a generated one as "build/windows-release/...", and the compile folder
+  # (DW_AT_comp_dir, to which every relative name of the debug information is joined) as ".".
   add_link_options(-Wl,--no-insert-timestamp)
   # A build id (a CodeView record holding a hash of the file), by which debuggers find the
   # debug file of a shipped file wherever the two lie: debug/.build-id/<2 digits>/<rest>.debug.
   add_link_options(-Wl,--build-id)
   # The libraries that scripts/setup builds read as ".cache", wherever that folder really lies.
   file(REAL_PATH ${CMAKE_SOURCE_DIR}/.cache cache_folder)
+  # GCC tries the mapping given last first, and matches text, not folders: the compile folder
+  # "C" also starts every path under it, which its own mapping "C/" (given after it) takes back.
+  # Ninja compiles in the build folder, Make in the folder of each target's CMakeLists.
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(compile_folder ${CMAKE_BINARY_DIR})
+    file(RELATIVE_PATH compile_folder_name ${CMAKE_SOURCE_DIR} ${compile_folder})
+  else()
+    set(compile_folder $<TARGET_PROPERTY:BINARY_DIR>)
+    set(compile_folder_name $<PATH:RELATIVE_PATH,${compile_folder},${CMAKE_SOURCE_DIR}>)
+  endif()
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
-                      -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/
-                      -ffile-prefix-map=${cache_folder}/=.cache/)
+                      -ffile-prefix-map=${cache_folder}/=.cache/
+                      -ffile-prefix-map=${compile_folder}=.
+                      -ffile-prefix-map=${compile_folder}/=${compile_folder_name}/)
 else()
   set(TARVEL_SPLIT_DEBUG_INFORMATION OFF)
 endif()

@@ -9,6 +9,7 @@
 // call), check (a failed internal check), two-threads (a second thread crashes while the first
 // thread's crash is being reported), none (no crash: the process returns 0).
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,9 @@ namespace {
 crash::LogRing g_log_ring;
 
 __attribute__((noinline)) void CrashProbeNullDereference() {
-  int* volatile target = nullptr;
+  // A store through a pointer to volatile, which the compiler must make at every optimisation
+  // level; the pointer is volatile too, so that it cannot see the null and drop the path.
+  volatile int* volatile target = nullptr;
   *target = 42;
 }
 
@@ -35,25 +38,11 @@ __attribute__((noinline)) void CrashProbeThrow() { throw std::runtime_error("cra
 // An entry point of a C interface: no exception may leave it.
 extern "C" __attribute__((noinline)) void CrashProbeCEntry() noexcept { CrashProbeThrow(); }
 
-class CrashProbeShape {
- public:
-  CrashProbeShape() { Describe(); }
-  virtual ~CrashProbeShape() = default;
-  virtual void Draw() = 0;
-
- private:
-  // Called from the constructor, while the object is still only a CrashProbeShape.
-  __attribute__((noinline)) void Describe() { Draw(); }
-};
-
-class CrashProbeCircle : public CrashProbeShape {
- public:
-  void Draw() override {}
-};
-
 __attribute__((noinline)) void CrashProbeFailedCheck() {
   int apps = 0;
   AssertLogged(apps == 1);
+  // Not a jump to the check, which would leave no frame of this function.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 // Crashes once a report of the first crash has appeared in `folder`, that is while the handler
@@ -69,6 +58,29 @@ void CrashProbeSecondThread(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+// Outside the anonymous namespace: there the optimiser would know every class derived from
+// CrashProbeShape and call the one Draw that is not pure instead of the pure one.
+class CrashProbeShape {
+ public:
+  CrashProbeShape() { Describe(); }
+  virtual ~CrashProbeShape() = default;
+  virtual void Draw() = 0;
+
+ private:
+  // Called from the constructor, while the object is still only a CrashProbeShape. Out of the
+  // optimiser's sight (noipa), which would otherwise see the pure call there and drop it as
+  // undefined; the fence keeps the call from being a jump that leaves no frame of Describe.
+  __attribute__((noipa)) void Describe() {
+    Draw();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+};
+
+class CrashProbeCircle : public CrashProbeShape {
+ public:
+  void Draw() override {}
+};
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -83,6 +83,11 @@ INSTALLED = os.path.join(LOCAL, "Programs", "Tarvel")
 SHORTCUT = os.path.join(users_folder(), "AppData", "Roaming", "Microsoft", "Windows",
                         "Start Menu", "Programs", "Tarvel.lnk")
 HEARTBEATS = os.path.join(LOCAL, "firebase-heartbeat")
+# The installed folder as the installer sees it, on the prefix's drive C: (`_?=` takes the rest
+# of the uninstaller's command line unquoted, and Wine would quote the Z: path of a checkout
+# whose folder holds spaces).
+INSTALLED_ON_C = "C:\\" + os.path.relpath(INSTALLED, os.path.join(PREFIX, "drive_c")).replace(
+    "/", "\\")
 
 
 def windows_path(path):
@@ -285,7 +290,7 @@ def test_install_and_uninstall_refuse_while_tarvel_runs():
         check(state() == before, "the refused install changed the installation")
         # In place (_?=), so that the uninstaller's own exit code is the one seen.
         result = wine(os.path.join(INSTALLED, UNINSTALLER), "/S",
-                      "_?=" + windows_path(INSTALLED))
+                      "_?=" + INSTALLED_ON_C)
         check(result.returncode == 3,
               "an uninstall of a running Tarvel exited with %d, not 3" % result.returncode)
         check(state() == before, "the refused uninstall changed the installation")
@@ -351,7 +356,7 @@ def test_a_file_list_reaching_outside_the_folder_is_refused():
         with open(listing, "ab") as out:
             out.write("..\\victim.txt\r\n".encode("utf-16-le"))
         before = state()
-        result = wine(os.path.join(INSTALLED, UNINSTALLER), "/S", "_?=" + windows_path(INSTALLED))
+        result = wine(os.path.join(INSTALLED, UNINSTALLER), "/S", "_?=" + INSTALLED_ON_C)
         check(result.returncode == 4,
               "an uninstall by a list reaching outside exited with %d, not 4" % result.returncode)
         check(os.path.exists(victim), "the file outside the folder was removed")
@@ -614,8 +619,10 @@ def test_a_second_build_elsewhere_gives_the_same_bytes():
             result = run([os.path.join(HERE, "packaging", "second_build.sh"), other],
                          timeout=1800)
             check(result.returncode == 0, "the second build failed:\n" + result.stdout[-3000:])
-            second = result.stdout.split()[-1]
+            second = result.stdout.splitlines()[-1]
         check(os.path.realpath(second) != os.path.realpath(BUNDLE), "no second build")
+        check(" " in second and not second.isascii(),
+              "the second build's folder holds no space and no letter beyond ASCII: " + second)
         first_files, second_files = digest(folder_files(BUNDLE)), digest(folder_files(second))
         differing = sorted(name for name in set(first_files) | set(second_files)
                            if first_files.get(name) != second_files.get(name))

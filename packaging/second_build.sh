@@ -4,13 +4,14 @@
 #
 #   packaging/second_build.sh FOLDER
 #
-# Copies the sources git knows (committed or not, but the fuzz corpora) into FOLDER/sources,
-# configures the windows-release preset there and builds the bundle; prints the bundle's folder
-# last. The libraries of scripts/setup are used where they are (.cache).
+# Copies the sources git knows (committed or not, but the fuzz corpora) into a checkout folder
+# under FOLDER whose path holds spaces and letters beyond ASCII, as a person's may, configures the
+# windows-release preset there and builds the bundle; prints the bundle's folder last. The
+# libraries of scripts/setup are used where they are (.cache).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 folder=$1
-sources="$folder/sources"
+sources="$folder/tarvel builds/zweite Ausführung é"
 rm -rf "$sources"
 mkdir -p "$sources"
 # The files that are there (a file deleted but not yet committed is not).

@@ -63,8 +63,9 @@ ShowInstDetails show
 ShowUninstDetails show
 
 !uninstfinalize 'python3 "${PACKAGING}/set_version_string.py" "%1" FileDescription "${UNINSTALLER_DESCRIPTION}"' = 0
+; Quoted: the checkout's folder may hold spaces.
 !ifdef SIGN
-  !uninstfinalize '${SIGN} "%1"' = 0
+  !uninstfinalize '"${SIGN}" "%1"' = 0
 !endif
 
 VIProductVersion "${VERSION}"

@@ -339,8 +339,10 @@ TEST(TarvelExeTest, ACrashLeavesAReportAndTheHeartbeatFileWhole) {
   fs::remove_all(app_data.path() / "firebase-heartbeat", error);
   // The application, on a thread of its own, dereferences null when told.
   BundleCopy bundle;
-  fs::copy_file(fs::u8path(TARVEL_CRASHING_APPLICATION), bundle.path() / "data" / "app.so",
-                fs::copy_options::overwrite_existing);
+  // Removed first: the copy's app.so may be a hard link to the bundle's, which an overwrite
+  // would change too.
+  fs::remove(bundle.path() / "data" / "app.so");
+  fs::copy_file(fs::u8path(TARVEL_CRASHING_APPLICATION), bundle.path() / "data" / "app.so");
   TempDir temp;
   fs::path trigger = temp.path() / "crash-now";
   ChildProcess tarvel(

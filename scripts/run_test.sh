@@ -41,7 +41,7 @@ bundle_files() { find "$bundle" -type f \( -name '*.exe' -o -name '*.dll' -o -na
 
 test_bundle_ships_without_debug_information() {
   local file name size failed=0
-  for file in $(bundle_files); do
+  while IFS= read -r file; do
     name=$(basename "$file")
     if "$objdump" -h "$file" | grep -q ' \.debug_'; then
       echo "$name holds debug sections"
@@ -55,7 +55,7 @@ test_bundle_ships_without_debug_information() {
       echo "$name does not name its debug file"
       failed=1
     fi
-  done
+  done < <(bundle_files)
   size=$(du -sb "$bundle" | cut -f1)
   if [ "$size" -gt "$budget" ]; then
     echo "the bundle weighs $size bytes, more than $budget"

@@ -4,9 +4,9 @@
 #
 #   scripts/symbolize_test.sh CRASH_PROBE REPORT
 #
-# CRASH_PROBE is the built crash_probe.exe (Debug: it keeps its debug information), REPORT the
-# JUnit report to write (read by scripts/test). Runs in the Wine prefix and on the display that
-# scripts/wine-run is given. Exits non-zero when a case failed.
+# CRASH_PROBE is the built crash_probe.exe (it keeps its debug information, in Debug and Release
+# alike), REPORT the JUnit report to write (read by scripts/test). Runs in the Wine prefix and on
+# the display that scripts/wine-run is given. Exits non-zero when a case failed.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 probe=$1
@@ -36,10 +36,10 @@ test_names_the_function_and_line_of_each_kind() {
   done
   wait
   declare -A expected=(
-    [null]="#0 crash_probe.exe\+0x[0-9a-f]+ in CrashProbeNullDereference at .*/crash/crash_probe.cpp:$(line_of '*target = 42;')$"
-    [throw-through-c]="#[0-9]+ crash_probe.exe\+0x[0-9a-f]+ in CrashProbeCEntry at .*/crash/crash_probe.cpp:$(line_of 'void CrashProbeCEntry()')$"
-    [pure-virtual]="#1 crash_probe.exe\+0x[0-9a-f]+ in Describe at .*/crash/crash_probe.cpp:$(line_of 'void Describe()')$"
-    [check]="#[0-9]+ crash_probe.exe\+0x[0-9a-f]+ in CrashProbeFailedCheck at .*/crash/crash_probe.cpp:$(line_of 'AssertLogged(apps == 1)')$"
+    [null]="#0 crash_probe.exe\+0x[0-9a-f]+ in CrashProbeNullDereference(\(\))? at (.*/)?crash/crash_probe.cpp:$(line_of '*target = 42;')$"
+    [throw-through-c]="#[0-9]+ crash_probe.exe\+0x[0-9a-f]+ in CrashProbeCEntry(\(\))? at (.*/)?crash/crash_probe.cpp:$(line_of 'void CrashProbeCEntry()')$"
+    [pure-virtual]="#1 crash_probe.exe\+0x[0-9a-f]+ in (.*::)?Describe(\(\))? at (.*/)?crash/crash_probe.cpp:$(line_of '    Draw();')$"
+    [check]="#[0-9]+ crash_probe.exe\+0x[0-9a-f]+ in CrashProbeFailedCheck(\(\))? at (.*/)?crash/crash_probe.cpp:$(line_of 'AssertLogged(apps == 1)')$"
   )
   for kind in "${!expected[@]}"; do
     if ! "$here/scripts/symbolize" "$work/$kind"/crash-*.txt "$(dirname "$probe")" \
@@ -71,7 +71,7 @@ test_reads_a_stripped_program_through_its_debug_link() {
     return 1
   }
   expect_line "$work/stripped.out" \
-    "#0 crash_probe.exe\+0x[0-9a-f]+ in CrashProbeNullDereference at .*/crash/crash_probe.cpp:$(line_of '*target = 42;')$"
+    "#0 crash_probe.exe\+0x[0-9a-f]+ in CrashProbeNullDereference(\(\))? at (.*/)?crash/crash_probe.cpp:$(line_of '*target = 42;')$"
 }
 
 # A debug file or program of another build gives another build's lines: refused in one line.
@@ -79,6 +79,8 @@ test_refuses_another_builds_debug_information() {
   local failed=0 text
   text=$(echo "$work/stripped-reports"/crash-*.txt)
   [ -f "$text" ] || { echo "no report of the stripped probe"; return 1; }
+  mkdir -p "$work/stripped-debug"
+  cp "$work/debug/crash_probe.exe.debug" "$work/stripped-debug/"
   printf 'x' >>"$work/debug/crash_probe.exe.debug"
   sed -E 's/(crash_probe.exe stamp 0x)[0-9a-f]{8}$/\100000001/' "$work/null"/crash-*.txt \
     >"$work/other-build.txt"
@@ -101,10 +103,40 @@ test_refuses_another_builds_debug_information() {
   return $failed
 }
 
+# Each module of the frames without a debug file is named; with none of ours found, none of
+# the frames can be named, and the exit code says so.
+test_names_each_module_without_a_debug_file() {
+  local text failed=0 code=0
+  text=$(echo "$work/stripped-reports"/crash-*.txt)
+  [ -f "$text" ] || { echo "no report of the stripped probe"; return 1; }
+  mkdir -p "$work/empty"
+  # The debug file of the stripped probe is there: only the system's modules lack one.
+  "$here/scripts/symbolize" "$text" "$work/stripped-debug" >"$work/found.out" 2>"$work/found.err" ||
+    code=$?
+  [ "$code" -eq 0 ] || { echo "exit code $code with the debug file there"; failed=1; }
+  expect_line "$work/found.err" "^symbolize: no debug file for ntdll\.dll in " || failed=1
+  if grep -q "crash_probe" "$work/found.err"; then
+    echo "names crash_probe.exe, whose debug file is there:"
+    cat "$work/found.err"
+    failed=1
+  fi
+  code=0
+  "$here/scripts/symbolize" "$text" "$work/empty" >"$work/none.out" 2>"$work/none.err" || code=$?
+  [ "$code" -eq 3 ] || { echo "exit code $code, not 3, with no debug file at all"; failed=1; }
+  expect_line "$work/none.err" \
+    "^symbolize: no debug file for crash_probe\.exe \(crash_probe\.exe\.debug\) in .*/empty$" ||
+    failed=1
+  expect_line "$work/none.err" "^symbolize: none of the frames could be named$" || failed=1
+  # The report itself is still printed, its frames as they were.
+  tr -d '\r' <"$text" | diff -q - "$work/none.out" >/dev/null || { echo "the report is not printed as it is"; failed=1; }
+  return $failed
+}
+
 cases=(
   test_names_the_function_and_line_of_each_kind
   test_reads_a_stripped_program_through_its_debug_link
   test_refuses_another_builds_debug_information
+  test_names_each_module_without_a_debug_file
 )
 # shellcheck source=lib/junit_cases.sh
 . "$here/scripts/lib/junit_cases.sh"

@@ -16,7 +16,9 @@ namespace {
 constexpr char kCrashWhen[] = "--crash-when=";
 
 __attribute__((noinline)) void CrashingApplicationNullDereference() {
-  int* volatile target = nullptr;
+  // A store through a pointer to volatile, which the compiler must make at every optimisation
+  // level; the pointer is volatile too, so that it cannot see the null and drop the path.
+  volatile int* volatile target = nullptr;
   *target = 42;
 }
 

@@ -11,7 +11,10 @@ build/windows/bundle and build/windows/application (the Debug build's files, whi
 debug information). A module is matched by the identity the report gives it: a stripped file's
 .gnu_debuglink (the debug file's name and CRC-32), else the file's link time stamp and image
 size. A file of the right name whose identity differs is refused in one line (exit 1): its lines
-would be another build's. Modules without a file (the system's) stay as module+offset.
+would be another build's. Modules without a file (the system's) stay as module+offset, and each
+module of the frames for which no debug file was found is named on standard error. When none of
+the frames could be named (no debug information for any of their modules, ours among them),
+the exit code is 3.
 """
 
 import os
@@ -115,7 +118,9 @@ def locate(path, offsets):
         elif pending is None:
             pending = line
         else:
-            answers[current].append((pending, line))
+            # Our files are named from the checkout's root, the folder of the compile being
+            # "." (cmake/release.cmake): "./runner/main.cpp" reads as "runner/main.cpp".
+            answers[current].append((pending, line[2:] if line.startswith("./") else line))
             pending = None
     return answers
 
@@ -143,17 +148,25 @@ def main(argv):
             frames.append((match["module"], offset - 1 if index > 0 else offset))
 
     answers = {}
+    missing = []
     try:
-        for name in sorted({module for module, _ in frames}):
-            if name not in modules:
-                continue
-            path = debug_file_of(modules[name], folders)
+        # In the order of the frames, the crashing module first.
+        for name in dict.fromkeys(module for module, _ in frames):
+            path = debug_file_of(modules[name], folders) if name in modules else None
             if path:
                 offsets = sorted({offset for module, offset in frames if module == name})
                 answers[name] = locate(path, offsets)
+            else:
+                missing.append(name)
     except Refusal as refusal:
         print(f"symbolize: refused: {refusal}", file=sys.stderr)
         return 1
+    for name in missing:
+        module = modules.get(name)
+        wanted = f" ({module['link']})" if module and module["link"] else ""
+        print(f"symbolize: no debug file for {name}{wanted} in {', '.join(folders)}",
+              file=sys.stderr)
+    named = 0
 
     for line in lines:
         match = FRAME.match(line)
@@ -167,9 +180,13 @@ def main(argv):
             print(line)
             continue
         function, place = known[0]
+        named += 1
         print(f"{line} in {function} at {place}")
         for function, place in known[1:]:
             print(f"{' ' * len(line)}    inlined into {function} at {place}")
+    if frames and named == 0:
+        print("symbolize: none of the frames could be named", file=sys.stderr)
+        return 3
     return 0
 
 
