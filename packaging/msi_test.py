@@ -6,8 +6,9 @@ from two builds; and the winget manifest's hashes and schema.
 
     msi_test.py BUILD_FOLDER REPORT
 
-Run by packaging/msi_test.sh, which gives it a Wine prefix of its own (TARVEL_WINEPREFIX) and a
-display (TARVEL_DISPLAY). The cases run in order, each on the state the one before left.
+Run by packaging/wine_package_test.sh, which gives it a Wine prefix of its own
+(TARVEL_WINEPREFIX) and a display (TARVEL_DISPLAY). The cases run in order, each on the state
+the one before left.
 """
 
 import hashlib
@@ -16,67 +17,24 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
-import xml.sax.saxutils
-import zipfile
 
-HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(HERE, "packaging"))
-import make_msi  # noqa: E402
-import winget_schema  # noqa: E402
+import make_msi
+import winget_schema
+from wine_package_test import (BUNDLE, CERTIFICATE, NEW_VERSION, OLD_VERSION, PREFIX, RETIRED,
+                               Failure, RunningTarvel, check, digest, folder_files, old_bundle,
+                               package, registry_values, run, run_cases, users_folder, wine,
+                               windows_path, work_folder, zip_files)
 
-BUILD = os.path.abspath(sys.argv[1])
-REPORT = sys.argv[2]
-BUNDLE = os.path.join(BUILD, "bundle")
-PREFIX = os.environ["TARVEL_WINEPREFIX"]
-WINE_RUN = os.path.join(HERE, "scripts", "wine-run")
-WINDOW_TOOL = os.path.join(BUILD, "bin", "tarvel_window_tool.exe")
-CERTIFICATE = os.path.join(BUILD, "signing", "certificate.pem")
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 USER_UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvel"
-NEW_VERSION = open(os.path.join(HERE, "packaging", "VERSION")).read().split()[0]
-OLD_VERSION = "0.9.0.1"
 NEW_CODE = make_msi.product_code(NEW_VERSION)
 OLD_CODE = make_msi.product_code(OLD_VERSION)
 UPGRADE_CODE = "{%s}" % str(make_msi.UPGRADE_CODE).upper()
-# Files only the old version ships.
-RETIRED = ["retired_plugin.dll", "data/flutter_assets/retired.json"]
 # Windows Installer's exit codes.
 ERROR_SUCCESS, ERROR_INSTALL_FAILURE, ERROR_PRODUCT_VERSION = 0, 1603, 1638
 
-WORK = os.path.join(BUILD, "msi-test")
-shutil.rmtree(WORK, ignore_errors=True)
-os.makedirs(WORK)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def run(command, timeout=600, **kwargs):
-    """Runs a command to its end, both streams into the result's stdout (through a file: a Wine
-    service a program starts keeps a pipe open long after the program ended)."""
-    with tempfile.TemporaryFile() as output:
-        result = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT,
-                                timeout=timeout, **kwargs)
-        output.seek(0)
-        result.stdout = output.read().decode("utf-8", "replace")
-    return result
-
-
-def wine(*args, timeout=300):
-    return run([WINE_RUN] + list(args), timeout=timeout)
-
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
+WORK = work_folder("msi-test")
 
 
 def msiexec(*args, log=None):
@@ -88,7 +46,8 @@ def msiexec(*args, log=None):
         os.remove(log)
     words = ["msiexec"] + list(args) + ["/l*v", windows_path(log)]
     line = " ".join('"%s"' % word if " " in word else word for word in words)
-    result = wine("cmd", "/v:on", "/c", 'start /wait "" %s & echo msiexec-exit=!errorlevel!' % line)
+    result = wine("cmd", "/v:on", "/c", 'start /wait "" %s & echo msiexec-exit=!errorlevel!' % line,
+                  timeout=300)
     found = re.findall(r"msiexec-exit=(-?\d+)", result.stdout)
     check(found, "no exit code from msiexec %s:\n%s" % (" ".join(args), result.stdout))
     text = ""
@@ -99,50 +58,10 @@ def msiexec(*args, log=None):
     return int(found[-1]), text
 
 
-def users_folder():
-    users = os.path.join(PREFIX, "drive_c", "users")
-    names = [name for name in os.listdir(users) if name != "Public"]
-    check(len(names) == 1, "one user in the Wine prefix, not %s" % names)
-    return os.path.join(users, names[0])
-
-
 INSTALLED = os.path.join(PREFIX, "drive_c", "Program Files", "Tarvel")
 LOCAL = os.path.join(users_folder(), "AppData", "Local")
 HEARTBEATS = os.path.join(LOCAL, "firebase-heartbeat")
 USER_INSTALLED = os.path.join(LOCAL, "Programs", "Tarvel")
-
-
-def folder_files(folder):
-    files = {}
-    for root, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(root, name)
-            with open(path, "rb") as source:
-                files[os.path.relpath(path, folder).replace(os.sep, "/")] = source.read()
-    return files
-
-
-def digest(files):
-    return {name: hashlib.sha256(data).hexdigest() for name, data in files.items()}
-
-
-def zip_files(path):
-    with zipfile.ZipFile(path) as archive:
-        return {name.split("/", 1)[1]: archive.read(name) for name in archive.namelist()
-                if not name.endswith("/")}
-
-
-def registry_values(key):
-    """The values of a key as {name: text}; None when the key does not exist."""
-    result = wine("reg", "query", key)
-    if result.returncode != 0:
-        return None
-    values = {}
-    for line in result.stdout.replace("\r", "").splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) >= 2 and parts[1].startswith("REG_"):
-            values[parts[0]] = parts[2] if len(parts) == 3 else ""
-    return values
 
 
 def machine_entries():
@@ -187,60 +106,11 @@ def state():
 SHORTCUT = []
 
 
-class RunningTarvel:
-    """Tarvel.exe from a folder, started under Wine and shown; closed when the block ends."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.code = None
-
-    def __enter__(self):
-        self.process = subprocess.Popen(
-            [WINE_RUN, os.path.join(self.folder, "Tarvel.exe")], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 180
-        while True:
-            if self.process.poll() is not None:
-                raise Failure("Tarvel.exe from %s ended with %d before its window showed" %
-                              (self.folder, self.process.returncode))
-            try:
-                if wine(WINDOW_TOOL, "wait-shown", "2", timeout=120).returncode == 0:
-                    return self
-            except subprocess.TimeoutExpired:
-                pass
-            if time.monotonic() > deadline:
-                self.process.kill()
-                raise Failure("Tarvel.exe from %s never showed its window" % self.folder)
-
-    def __exit__(self, kind, value, trace):
-        wine(WINDOW_TOOL, "close")
-        try:
-            self.code = self.process.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise Failure("Tarvel.exe did not end after it was asked to close")
-        if kind is None:
-            check(self.code == 0, "Tarvel.exe exited with %d after closing" % self.code)
-
-
-def package(out, *args, env=None):
-    result = run([os.path.join(HERE, "scripts", "package"), "--out", out] + list(args),
-                 env=env)
-    check(result.returncode == 0, "scripts/package %s failed:\n%s" % (" ".join(args),
-                                                                      result.stdout))
-    return result.stdout
-
-
 # The packages: this version, signed; an older one that ships two files more.
 CURRENT = os.path.join(WORK, "current")
 OLD = os.path.join(WORK, "old")
 package(CURRENT, "--bundle", BUNDLE)
-old_bundle = os.path.join(WORK, "old-bundle")
-shutil.copytree(BUNDLE, old_bundle)
-shutil.copy(os.path.join(BUNDLE, "app_links_plugin.dll"), os.path.join(old_bundle, RETIRED[0]))
-with open(os.path.join(old_bundle, RETIRED[1]), "w") as retired:
-    retired.write("{}\n")
-package(OLD, "--bundle", old_bundle, "--version", OLD_VERSION)
+package(OLD, "--bundle", old_bundle(WORK), "--version", OLD_VERSION)
 CURRENT_MSI = os.path.join(CURRENT, "Tarvel-%s-x64.msi" % NEW_VERSION)
 OLD_MSI = os.path.join(OLD, "Tarvel-%s-x64.msi" % OLD_VERSION)
 CURRENT_FILES = zip_files(os.path.join(CURRENT, "Tarvel-%s-win64.zip" % NEW_VERSION))
@@ -485,13 +355,13 @@ def test_the_per_user_installer_beside_it_keeps_to_its_own():
     machine's whole."""
     before = state()
     setup = os.path.join(CURRENT, "Tarvel-%s-setup.exe" % NEW_VERSION)
-    result = wine(setup, "/S")
+    result = wine(setup, "/S", timeout=300)
     check(result.returncode == 0, "the per-user install exited with %d" % result.returncode)
     check(os.path.isfile(os.path.join(USER_INSTALLED, "Tarvel.exe")), "no per-user install")
     check(registry_values(USER_UNINSTALL_KEY) is not None, "no per-user entry")
     check(state()[:2] == before[:2], "the per-user install changed the machine's")
     result = wine(os.path.join(USER_INSTALLED, "Uninstall Tarvel.exe"), "/S",
-                  "_?=" + windows_path(USER_INSTALLED))
+                  "_?=" + windows_path(USER_INSTALLED), timeout=300)
     check(result.returncode == 0, "the per-user uninstall exited with %d" % result.returncode)
     check(registry_values(USER_UNINSTALL_KEY) is None, "the per-user entry stayed")
     check(state()[:2] == before[:2], "the per-user uninstall changed the machine's")
@@ -572,37 +442,7 @@ CASES = [
 
 
 def main():
-    failures = 0
-    rows = []
-    for case in CASES:
-        started = time.monotonic()
-        message = None
-        try:
-            case()
-            print("[       OK ] %s (%.1f s)" % (case.__name__, time.monotonic() - started),
-                  flush=True)
-        except Failure as failure:
-            message = str(failure)
-        except Exception:  # a broken case is a failed case, with its trace
-            message = traceback.format_exc()
-        if message is not None:
-            failures += 1
-            print("[  FAILED  ] %s\n%s" % (case.__name__, message), flush=True)
-        seconds = time.monotonic() - started
-        outcome = "" if message is None else '<failure message=%s>%s</failure>' % (
-            xml.sax.saxutils.quoteattr(message.splitlines()[0] if message else ""),
-            xml.sax.saxutils.escape(message))
-        rows.append('    <testcase name="%s" classname="Msi" time="%.3f">%s</testcase>' %
-                    (case.__name__, seconds, outcome))
-    os.makedirs(os.path.dirname(REPORT), exist_ok=True)
-    with open(REPORT, "w") as report:
-        report.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-        report.write('<testsuites tests="%d" failures="%d" disabled="0" errors="0" '
-                     'name="AllTests">\n' % (len(CASES), failures))
-        report.write('  <testsuite name="Msi" tests="%d" failures="%d" disabled="0" '
-                     'errors="0">\n' % (len(CASES), failures))
-        report.write("\n".join(rows) + "\n  </testsuite>\n</testsuites>\n")
-    return 1 if failures else 0
+    return run_cases("Msi", CASES)
 
 
 if __name__ == "__main__":

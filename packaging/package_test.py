@@ -5,7 +5,7 @@ files, and a second build of the same sources in another folder that must give t
 
     package_test.py BUILD_FOLDER REPORT
 
-Run by packaging/package_test.sh, which gives it a Wine prefix of its own (TARVEL_WINEPREFIX)
+Run by packaging/wine_package_test.sh, which gives it a Wine prefix of its own (TARVEL_WINEPREFIX)
 and a display (TARVEL_DISPLAY). The cases run in order, each on the state the one before left
 (an installed old version, then the upgrade, then the uninstall), as a user would go through
 them; a case whose ground is missing fails rather than passing by accident.
@@ -14,69 +14,23 @@ them; a case whose ground is missing fails rather than passing by accident.
 import hashlib
 import os
 import shutil
-import struct
-import subprocess
 import sys
 import tempfile
 import time
-import traceback
-import xml.sax.saxutils
-import zipfile
 
-HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1])
-REPORT = sys.argv[2]
-BUNDLE = os.path.join(BUILD, "bundle")
-PREFIX = os.environ["TARVEL_WINEPREFIX"]
-WINE_RUN = os.path.join(HERE, "scripts", "wine-run")
-WINDOW_TOOL = os.path.join(BUILD, "bin", "tarvel_window_tool.exe")
+import pe_file
+from wine_package_test import (BUILD, BUNDLE, CERTIFICATE, HERE, NEW_VERSION, OLD_VERSION,
+                               PREFIX, RETIRED, RunningTarvel, check, digest,
+                               folder_files, old_bundle, package, registry_values, run,
+                               run_cases, users_folder, wine, work_folder, zip_files)
+
 PLANTED_LIBRARY = os.path.join(BUILD, "bin", "planted", "dwmapi.dll")
-CERTIFICATE = os.path.join(BUILD, "signing", "certificate.pem")
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 NM = "x86_64-w64-mingw32-nm"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"
-NEW_VERSION = open(os.path.join(HERE, "packaging", "VERSION")).read().split()[0]
-OLD_VERSION = "0.9.0.1"
 DOWNGRADE_SWITCH = "/ALLOWDOWNGRADE"
-# The files only the old version ships.
-RETIRED = ["retired_plugin.dll", "data/flutter_assets/retired.json"]
 
-WORK = os.path.join(BUILD, "package-test")
-shutil.rmtree(WORK, ignore_errors=True)
-os.makedirs(WORK)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def run(command, timeout=600, **kwargs):
-    """Runs a command to its end; its output, both streams, is in the result's stdout. Through
-    a file, not a pipe: a Wine service that a program starts keeps the program's output open
-    long after the program ended, and a reader of a pipe would wait for it."""
-    with tempfile.TemporaryFile() as output:
-        result = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT,
-                                timeout=timeout, **kwargs)
-        output.seek(0)
-        result.stdout = output.read().decode("utf-8", "replace")
-    return result
-
-
-def wine(*args, timeout=120):
-    return run([WINE_RUN] + list(args), timeout=timeout)
-
-
-def users_folder():
-    users = os.path.join(PREFIX, "drive_c", "users")
-    names = [name for name in os.listdir(users) if name != "Public"]
-    check(len(names) == 1, "one user in the Wine prefix, not %s" % names)
-    return os.path.join(users, names[0])
-
+WORK = work_folder("package-test")
 
 LOCAL = os.path.join(users_folder(), "AppData", "Local")
 INSTALLED = os.path.join(LOCAL, "Programs", "Tarvel")
@@ -88,51 +42,6 @@ HEARTBEATS = os.path.join(LOCAL, "firebase-heartbeat")
 # whose folder holds spaces).
 INSTALLED_ON_C = "C:\\" + os.path.relpath(INSTALLED, os.path.join(PREFIX, "drive_c")).replace(
     "/", "\\")
-
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
-
-
-def package(out, *args):
-    result = run([os.path.join(HERE, "scripts", "package"), "--out", out] + list(args))
-    check(result.returncode == 0, "scripts/package %s failed:\n%s" % (" ".join(args),
-                                                                      result.stdout))
-    return result.stdout
-
-
-def zip_files(path):
-    """The files of a package's zip: relative path -> bytes (without the top folder)."""
-    with zipfile.ZipFile(path) as archive:
-        return {name.split("/", 1)[1]: archive.read(name) for name in archive.namelist()
-                if not name.endswith("/")}
-
-
-def folder_files(folder):
-    files = {}
-    for root, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(root, name)
-            with open(path, "rb") as source:
-                files[os.path.relpath(path, folder).replace(os.sep, "/")] = source.read()
-    return files
-
-
-def digest(files):
-    return {name: hashlib.sha256(data).hexdigest() for name, data in files.items()}
-
-
-def registry_values(key):
-    """The values of a key as {name: text}; None when the key does not exist."""
-    result = wine("reg", "query", key)
-    if result.returncode != 0:
-        return None
-    values = {}
-    for line in result.stdout.replace("\r", "").splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) == 3 and parts[1].startswith("REG_"):
-            values[parts[0]] = parts[2]
-    return values
 
 
 def uninstall_entries():
@@ -151,45 +60,6 @@ def state():
             registry_values(UNINSTALL_KEY + r"\Tarvel"), os.path.exists(SHORTCUT))
 
 
-class RunningTarvel:
-    """Tarvel.exe from a folder, started under Wine and shown; closed (and its exit code
-    checked) when the block ends."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        self.code = None
-
-    def __enter__(self):
-        self.process = subprocess.Popen(
-            [WINE_RUN, os.path.join(self.folder, "Tarvel.exe")], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        # As scripts/run waits: in short steps while the program lives (a busy machine may
-        # take long over the first start of a new Wine prefix).
-        deadline = time.monotonic() + 180
-        while True:
-            if self.process.poll() is not None:
-                raise Failure("Tarvel.exe from %s ended with %d before its window showed" %
-                              (self.folder, self.process.returncode))
-            try:
-                if wine(WINDOW_TOOL, "wait-shown", "2", timeout=120).returncode == 0:
-                    return self
-            except subprocess.TimeoutExpired:
-                pass
-            if time.monotonic() > deadline:
-                self.process.kill()
-                raise Failure("Tarvel.exe from %s never showed its window" % self.folder)
-
-    def __exit__(self, kind, value, trace):
-        wine(WINDOW_TOOL, "close")
-        try:
-            self.code = self.process.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise Failure("Tarvel.exe did not end after it was asked to close")
-        if kind is None:
-            check(self.code == 0, "Tarvel.exe exited with %d after closing" % self.code)
-
-
 def pe_files(files):
     return sorted(name for name, data in files.items() if data[:2] == b"MZ")
 
@@ -200,13 +70,7 @@ CURRENT = os.path.join(WORK, "current")
 OLD = os.path.join(WORK, "old")
 UNSIGNED = os.path.join(WORK, "unsigned")
 package(CURRENT, "--bundle", BUNDLE)
-old_bundle = os.path.join(WORK, "old-bundle")
-shutil.copytree(BUNDLE, old_bundle)
-shutil.copy(os.path.join(BUNDLE, "app_links_plugin.dll"),
-            os.path.join(old_bundle, RETIRED[0]))
-with open(os.path.join(old_bundle, RETIRED[1]), "w") as retired:
-    retired.write("{}\n")
-package(OLD, "--bundle", old_bundle, "--version", OLD_VERSION)
+package(OLD, "--bundle", old_bundle(WORK), "--version", OLD_VERSION)
 package(UNSIGNED, "--bundle", BUNDLE, "--unsigned")
 CURRENT_SETUP = os.path.join(CURRENT, "Tarvel-%s-setup.exe" % NEW_VERSION)
 OLD_SETUP = os.path.join(OLD, "Tarvel-%s-setup.exe" % OLD_VERSION)
@@ -424,97 +288,6 @@ def test_every_signature_verifies_and_a_flipped_byte_fails():
                   "%s without its signature differs from the built file" % name)
 
 
-def sections(data):
-    """(name, characteristics) of each section of a PE file, and its DllCharacteristics."""
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    count = struct.unpack_from("<H", data, header + 6)[0]
-    optional_size = struct.unpack_from("<H", data, header + 20)[0]
-    dll_characteristics = struct.unpack_from("<H", data, header + 24 + 70)[0]
-    table = header + 24 + optional_size
-    result = []
-    for index in range(count):
-        entry = table + index * 40
-        name = data[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
-        result.append((name, struct.unpack_from("<I", data, entry + 36)[0]))
-    return result, dll_characteristics
-
-
-def rva_to_offset(data, rva):
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    count = struct.unpack_from("<H", data, header + 6)[0]
-    optional_size = struct.unpack_from("<H", data, header + 20)[0]
-    table = header + 24 + optional_size
-    for index in range(count):
-        entry = table + index * 40
-        size, address, raw_size, raw = struct.unpack_from("<IIII", data, entry + 8)
-        if address <= rva < address + max(size, raw_size):
-            return raw + rva - address
-    raise Failure("address %#x lies in no section" % rva)
-
-
-def version_block(data):
-    """The version block (VS_VERSIONINFO) of a PE file as (file version numbers, product
-    version numbers, {string: value}); None when the file has none."""
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    optional = header + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    directories = optional + (112 if magic == 0x20B else 96)
-    resource_rva, resource_size = struct.unpack_from("<II", data, directories + 2 * 8)
-    if resource_size == 0:
-        return None
-    root = rva_to_offset(data, resource_rva)
-
-    def entries(offset):
-        named, numbered = struct.unpack_from("<HH", data, offset + 12)
-        return [struct.unpack_from("<II", data, offset + 16 + index * 8)
-                for index in range(named + numbered)]
-
-    version = [target for ident, target in entries(root) if ident == 16]  # RT_VERSION
-    if not version:
-        return None
-    target = version[0]
-    while target & 0x80000000:  # the first name, then the first language
-        target = entries(root + (target & 0x7FFFFFFF))[0][1]
-    data_rva, size = struct.unpack_from("<II", data, root + target)
-    start = rva_to_offset(data, data_rva)
-    block = data[start:start + size]
-
-    def node(offset):
-        """(key, value, children, length) of the node at offset: a key, a value (text or
-        bytes) and child nodes, each on a 4-byte boundary."""
-        length, value_length, kind = struct.unpack_from("<HHH", block, offset)
-        end = offset + 6
-        while block[end:end + 2] != b"\0\0":
-            end += 2
-        key = block[offset + 6:end].decode("utf-16-le")
-        value_at = (end + 2 + 3) & ~3
-        value_size = value_length * 2 if kind == 1 else value_length
-        value = block[value_at:value_at + value_size]
-        if kind == 1:
-            value = value.decode("utf-16-le").split("\0")[0]
-        children = []
-        child = (value_at + value_size + 3) & ~3
-        while child < offset + length:
-            children.append(node(child))
-            child = (child + max(children[-1][3], 1) + 3) & ~3
-        return key, value, children, length
-
-    key, fixed, children, _ = node(0)
-    check(key == "VS_VERSION_INFO" and len(fixed) >= 52, "a broken version block")
-    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
-    check(signature == 0xFEEF04BD, "a version block without VS_FIXEDFILEINFO")
-
-    def numbers(ms, ls):
-        return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-
-    strings = {}
-    for child_key, _, tables, _ in children:
-        if child_key == "StringFileInfo":
-            for _, _, values, _ in tables:
-                strings.update((name, text) for name, text, _, _ in values)
-    return numbers(file_ms, file_ls), numbers(product_ms, product_ls), strings
-
-
 def test_every_shipped_file_carries_the_version_block():
     """The one version of packaging/VERSION, the product's name and a description of its own
     in every PE file of the bundle, the installer and its uninstaller."""
@@ -522,7 +295,7 @@ def test_every_shipped_file_carries_the_version_block():
     text = "%s.%s.%s+%s" % (major, minor, patch, build)
     descriptions = {}
     for name in pe_files(CURRENT_FILES):
-        block = version_block(CURRENT_FILES[name])
+        block = pe_file.version_block(CURRENT_FILES[name])
         check(block is not None, "%s has no version block" % name)
         file_version, product_version, strings = block
         check(file_version == NEW_VERSION and product_version == NEW_VERSION,
@@ -542,7 +315,7 @@ def test_every_shipped_file_carries_the_version_block():
         for path, data, version, description in (
                 (CURRENT_SETUP, setup.read(), NEW_VERSION, "Installs or upgrades Tarvel"),
                 (UNINSTALLER, un.read(), OLD_VERSION, "Uninstalls Tarvel")):
-            block = version_block(data)
+            block = pe_file.version_block(data)
             check(block is not None, "%s has no version block" % path)
             check(block[0] == version, "%s is version %s, not %s" % (path, block[0], version))
             check(block[2].get("FileDescription") == description,
@@ -553,7 +326,7 @@ def test_every_shipped_file_is_hardened():
     high_entropy, dynamic_base, nx_compat = 0x20, 0x40, 0x100
     write, execute = 0x80000000, 0x20000000
     for name in pe_files(CURRENT_FILES):
-        table, flags = sections(CURRENT_FILES[name])
+        table, flags = pe_file.sections(CURRENT_FILES[name])
         for flag, what in ((high_entropy, "high-entropy ASLR"), (dynamic_base, "ASLR"),
                            (nx_compat, "DEP")):
             check(flags & flag, "%s lacks %s (DllCharacteristics %#x)" % (name, what, flags))
@@ -659,36 +432,7 @@ CASES = [
 
 
 def main():
-    failures = 0
-    rows = []
-    for case in CASES:
-        started = time.monotonic()
-        message = None
-        try:
-            case()
-            print("[       OK ] %s" % case.__name__, flush=True)
-        except Failure as failure:
-            message = str(failure)
-        except Exception:  # a broken case is a failed case, with its trace
-            message = traceback.format_exc()
-        if message is not None:
-            failures += 1
-            print("[  FAILED  ] %s\n%s" % (case.__name__, message), flush=True)
-        seconds = time.monotonic() - started
-        outcome = "" if message is None else '<failure message=%s>%s</failure>' % (
-            xml.sax.saxutils.quoteattr(message.splitlines()[0] if message else ""),
-            xml.sax.saxutils.escape(message))
-        rows.append('    <testcase name="%s" classname="Packages" time="%.3f">%s</testcase>' %
-                    (case.__name__, seconds, outcome))
-    os.makedirs(os.path.dirname(REPORT), exist_ok=True)
-    with open(REPORT, "w") as report:
-        report.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-        report.write('<testsuites tests="%d" failures="%d" disabled="0" errors="0" '
-                     'name="AllTests">\n' % (len(CASES), failures))
-        report.write('  <testsuite name="Packages" tests="%d" failures="%d" disabled="0" '
-                     'errors="0">\n' % (len(CASES), failures))
-        report.write("\n".join(rows) + "\n  </testsuite>\n</testsuites>\n")
-    return 1 if failures else 0
+    return run_cases("Packages", CASES)
 
 
 if __name__ == "__main__":

@@ -16,48 +16,10 @@ import struct
 import sys
 import zlib
 
+import pe_file
+
 NSIS_SIGNATURE = struct.pack("<I", 0xDEADBEEF) + b"NullsoftInst"
 NSIS_NO_CRC = 4  # FH_FLAGS_NO_CRC
-
-
-def rva_to_offset(data, rva):
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    count = struct.unpack_from("<H", data, header + 6)[0]
-    optional_size = struct.unpack_from("<H", data, header + 20)[0]
-    table = header + 24 + optional_size
-    for index in range(count):
-        entry = table + index * 40
-        size, address, raw_size, raw = struct.unpack_from("<IIII", data, entry + 8)
-        if address <= rva < address + max(size, raw_size):
-            return raw + rva - address
-    raise ValueError("address %#x lies in no section" % rva)
-
-
-def version_block(data):
-    """(offset, size) in the file of the first RT_VERSION resource."""
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    optional = header + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    directories = optional + (112 if magic == 0x20B else 96)
-    resource_rva, resource_size = struct.unpack_from("<II", data, directories + 2 * 8)
-    if resource_size == 0:
-        raise ValueError("no resources")
-    root = rva_to_offset(data, resource_rva)
-    offset, wanted = root, 16  # RT_VERSION, then the first name and the first language
-    while True:
-        named, numbered = struct.unpack_from("<HH", data, offset + 12)
-        entries = [struct.unpack_from("<II", data, offset + 16 + i * 8)
-                   for i in range(named + numbered)]
-        if wanted is not None:
-            entries = [entry for entry in entries if entry[0] == wanted]
-            if not entries:
-                raise ValueError("no version block")
-            wanted = None
-        target = entries[0][1]
-        if not target & 0x80000000:
-            data_rva, size = struct.unpack_from("<II", data, root + target)
-            return rva_to_offset(data, data_rva), size
-        offset = root + (target & 0x7FFFFFFF)
 
 
 def string_value(data, start, size, name):
@@ -100,7 +62,10 @@ def main():
     crc = nsis_crc(data)
     if crc is not None and struct.unpack_from("<I", data, crc[0])[0] != crc[1]:
         sys.exit("%s: its own integrity check does not hold before the change" % path)
-    start, size = version_block(data)
+    found = pe_file.version_resource(data)
+    if found is None:
+        sys.exit("%s: no version block" % path)
+    start, size = found
     value, units = string_value(data, start, size, name)
     encoded = text.encode("utf-16-le")
     if len(encoded) // 2 + 1 > units:
