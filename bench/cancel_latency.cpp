@@ -35,28 +35,6 @@ int64_t MicrosecondsSinceEpoch(Clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
 }
 
-class BusyThreads {
- public:
-  explicit BusyThreads(size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      threads_.emplace_back([this] {
-        while (!stop_.load(std::memory_order_relaxed)) {
-        }
-      });
-    }
-  }
-  ~BusyThreads() {
-    stop_ = true;
-    for (std::thread& thread : threads_) thread.join();
-  }
-  BusyThreads(const BusyThreads&) = delete;
-  BusyThreads& operator=(const BusyThreads&) = delete;
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
-
 // The latencies of `rounds` cancels, in microseconds.
 std::vector<int64_t> Measure(int rounds, int run_ms, int interval_ms) {
   std::mt19937 random(12345);
@@ -101,21 +79,16 @@ int main(int argc, char** argv) {
   const int rounds = numbers.size() > 0 ? numbers[0] : 1000;
   const int run_ms = numbers.size() > 1 ? numbers[1] : 250;
   const int interval_ms = numbers.size() > 2 ? numbers[2] : 20;
-  const std::vector<int> allowed = testing_support::AllowedProcessors();
   std::printf("cancel latency: %d rounds, runs of %d ms every %d ms%s\n", rounds, run_ms,
               interval_ms, busy ? ", every processor busy" : "");
-  size_t measured = 0;
-  for (const size_t count : {size_t{1}, size_t{2}, allowed.size()}) {
-    if (count > allowed.size() || count <= measured) continue;
-    measured = count;
-    const std::vector<int> processors(allowed.begin(),
-                                      allowed.begin() + static_cast<std::ptrdiff_t>(count));
+  for (const std::vector<int>& processors : testing_support::ProcessorSets()) {
+    const size_t count = processors.size();
     const testing_support::ScopedProcessorAffinity pinned(processors);
     if (!pinned.applied()) {
       std::fprintf(stderr, "could not keep to %zu processors\n", count);
       return 1;
     }
-    const BusyThreads busy_threads(busy ? count : 0);
+    const testing_support::BusyThreads busy_threads(busy ? count : 0);
     std::vector<int64_t> latencies = Measure(rounds, run_ms, interval_ms);
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double share) {

@@ -3,9 +3,7 @@
 #include "testing/processor_affinity.h"
 
 namespace testing_support {
-namespace {
-
-bool SetAllowed(const std::vector<int>& processors) {
+bool SetAllowedProcessors(const std::vector<int>& processors) {
   cpu_set_t set;
   CPU_ZERO(&set);
   for (const int processor : processors) {
@@ -14,8 +12,6 @@ bool SetAllowed(const std::vector<int>& processors) {
   // 0: the calling thread; threads it starts later inherit the set.
   return !processors.empty() && sched_setaffinity(0, sizeof(set), &set) == 0;
 }
-
-}  // namespace
 
 std::vector<int> AllowedProcessors() {
   cpu_set_t set;
@@ -26,15 +22,6 @@ std::vector<int> AllowedProcessors() {
     if (CPU_ISSET(processor, &set)) processors.push_back(processor);
   }
   return processors;
-}
-
-ScopedProcessorAffinity::ScopedProcessorAffinity(const std::vector<int>& processors)
-    : previous_(AllowedProcessors()) {
-  applied_ = !previous_.empty() && SetAllowed(processors);
-}
-
-ScopedProcessorAffinity::~ScopedProcessorAffinity() {
-  if (applied_) SetAllowed(previous_);
 }
 
 }  // namespace testing_support

@@ -6,17 +6,17 @@ namespace {
 
 constexpr int kMaskBits = static_cast<int>(sizeof(DWORD_PTR) * 8);
 
+}  // namespace
+
 // A new Windows thread starts on its process's set, not on its creator's: the process's set
 // is the one changed.
-bool SetAllowed(const std::vector<int>& processors) {
+bool SetAllowedProcessors(const std::vector<int>& processors) {
   DWORD_PTR mask = 0;
   for (const int processor : processors) {
     if (processor >= 0 && processor < kMaskBits) mask |= DWORD_PTR{1} << processor;
   }
   return mask != 0 && SetProcessAffinityMask(GetCurrentProcess(), mask);
 }
-
-}  // namespace
 
 std::vector<int> AllowedProcessors() {
   DWORD_PTR process = 0;
@@ -27,15 +27,6 @@ std::vector<int> AllowedProcessors() {
     if (process & (DWORD_PTR{1} << processor)) processors.push_back(processor);
   }
   return processors;
-}
-
-ScopedProcessorAffinity::ScopedProcessorAffinity(const std::vector<int>& processors)
-    : previous_(AllowedProcessors()) {
-  applied_ = !previous_.empty() && SetAllowed(processors);
-}
-
-ScopedProcessorAffinity::~ScopedProcessorAffinity() {
-  if (applied_) SetAllowed(previous_);
 }
 
 }  // namespace testing_support

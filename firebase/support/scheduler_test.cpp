@@ -155,40 +155,6 @@ TEST(SchedulerTest, CancelWaitsForTheRunningCallback) {
   EXPECT_TRUE(finished);
 }
 
-// Threads that keep processors busy for a scope, one per processor of the set it is made on.
-class BusyThreads {
- public:
-  explicit BusyThreads(size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      threads_.emplace_back([this] {
-        while (!stop_.load(std::memory_order_relaxed)) {
-        }
-      });
-    }
-  }
-  ~BusyThreads() {
-    stop_ = true;
-    for (std::thread& thread : threads_) thread.join();
-  }
-  BusyThreads(const BusyThreads&) = delete;
-  BusyThreads& operator=(const BusyThreads&) = delete;
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
-};
-
-// One, two and all of the processors this test may use (fewer where there are fewer).
-std::vector<std::vector<int>> ProcessorSets() {
-  const std::vector<int> allowed = testing_support::AllowedProcessors();
-  std::vector<std::vector<int>> sets;
-  for (const size_t count : {size_t{1}, size_t{2}, allowed.size()}) {
-    if (count > allowed.size() || (!sets.empty() && sets.back().size() >= count)) continue;
-    sets.emplace_back(allowed.begin(), allowed.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-  return sets;
-}
-
 // A repeating request whose callback outlasts its interval is due again the moment a run
 // ends, so the worker runs it again at once. A cancel from another thread must still get in
 // as soon as the running callback returns, on one processor or many, idle or all busy.
@@ -198,14 +164,14 @@ TEST(SchedulerTest, CancelOfARequestDueAgainAtOnceReturnsWhenTheRunningCallbackE
   constexpr uint64_t kIntervalMs = 20;
   // Fifty runs long: a cancel that meets it is not coming back.
   constexpr int kCancelPatienceMs = 50 * kRunMs;
-  const std::vector<std::vector<int>> sets = ProcessorSets();
+  const std::vector<std::vector<int>> sets = testing_support::ProcessorSets();
   ASSERT_FALSE(sets.empty());
   for (const std::vector<int>& processors : sets) {
     for (const bool busy : {false, true}) {
       SCOPED_TRACE(std::to_string(processors.size()) + " processors" + (busy ? ", busy" : ""));
       const testing_support::ScopedProcessorAffinity pinned(processors);
       ASSERT_TRUE(pinned.applied());
-      const BusyThreads busy_threads(busy ? processors.size() : 0);
+      const testing_support::BusyThreads busy_threads(busy ? processors.size() : 0);
       for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::atomic<int> starts{0};
